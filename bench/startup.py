@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Start-up time and peak memory of Orvane against an empty Qt Widgets program.
+
+Both programs are started with --quit-after-first-frame (and ORVANE_QUIT_AFTER_FIRST_FRAME=1):
+each shows its window, paints its first frame and exits with 0. A run's time is the wall time
+from just before the process is spawned to its exit; its memory is the child's peak resident set
+(ru_maxrss from wait4). The two programs run alternately, the order swapped on every round, after
+one warm-up run each that is not counted. Medians are printed with the ratio Orvane/baseline.
+
+    bench/startup.py --orvane build/app/orvane --baseline build/bench/orvane_baseline
+
+--platform offscreen runs under Qt's offscreen platform; xvfb starts one private Xvfb server
+for the whole measurement and runs both programs on it (xcb); all (the default) does offscreen
+and then, if Xvfb is installed, xvfb.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+QUIT_FLAG = "--quit-after-first-frame"
+
+
+class RunFailed(Exception):
+    pass
+
+
+def run_once(program, env, timeout):
+    """Returns (seconds, peak RSS in KiB) of one run that quit after its first frame."""
+    with tempfile.TemporaryFile() as err:
+        start = time.perf_counter()
+        pid = os.posix_spawn(program, [program, QUIT_FLAG], env,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, err.fileno(), 2),
+                                           (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
+        timed_out = threading.Event()
+
+        def kill():
+            timed_out.set()
+            os.kill(pid, signal.SIGKILL)
+
+        timer = threading.Timer(timeout, kill)
+        timer.start()
+        _, status, usage = os.wait4(pid, 0)
+        elapsed = time.perf_counter() - start
+        timer.cancel()
+        if timed_out.is_set():
+            raise RunFailed(f"{program} did not quit within {timeout} s: does it handle {QUIT_FLAG}?")
+        code = os.waitstatus_to_exitcode(status)
+        if code != 0:
+            err.seek(0)
+            tail = err.read().decode(errors="replace")[-2000:]
+            raise RunFailed(f"{program} exited with {code}:\n{tail}")
+        return elapsed, usage.ru_maxrss
+
+
+def measure(programs, env, runs, timeout):
+    """programs: name -> path. Returns name -> list of (seconds, KiB)."""
+    names = list(programs)
+    for name in names:
+        run_once(programs[name], env, timeout)  # warm-up: page cache, font cache
+    results = {name: [] for name in names}
+    for i in range(runs):
+        order = names if i % 2 == 0 else list(reversed(names))
+        for name in order:
+            results[name].append(run_once(programs[name], env, timeout))
+    return results
+
+
+def report(title, results, runs):
+    orvane_t = statistics.median(t for t, _ in results["orvane"])
+    base_t = statistics.median(t for t, _ in results["baseline"])
+    orvane_m = statistics.median(m for _, m in results["orvane"])
+    base_m = statistics.median(m for _, m in results["baseline"])
+    print(f"\n{title}: {runs} runs each, alternating")
+    print(f"  {'':10} {'start to first frame (median, min..max)':>44} {'peak RSS (median)':>19}")
+    for name in ("orvane", "baseline"):
+        times = [t for t, _ in results[name]]
+        mem = statistics.median(m for _, m in results[name])
+        span = f"{statistics.median(times) * 1000:7.1f} ms ({min(times) * 1000:.1f}..{max(times) * 1000:.1f})"
+        print(f"  {name:10} {span:>44} {mem / 1024:15.1f} MiB")
+    print(f"  {'ratio':10} {orvane_t / base_t:42.3f}x {orvane_m / base_m:17.3f}x"
+          "   (Orvane / baseline)")
+    return orvane_t / base_t, orvane_m / base_m
+
+
+def start_xvfb():
+    """Starts a private Xvfb; returns (process, display name)."""
+    read_fd, write_fd = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp"], pass_fds=[write_fd],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as f:
+        number = f.readline().strip()
+    if not number:
+        proc.kill()
+        raise RunFailed("Xvfb did not start")
+    return proc, f":{number}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--orvane", required=True, help="path of Orvane's executable")
+    parser.add_argument("--baseline", required=True, help="path of the empty Qt program")
+    parser.add_argument("--runs", type=int, default=20, help="counted runs of each (default 20)")
+    parser.add_argument("--platform", choices=["all", "offscreen", "xvfb"], default="all")
+    parser.add_argument("--timeout", type=float, default=20.0, help="seconds before a run fails")
+    args = parser.parse_args()
+
+    programs = {"orvane": os.path.abspath(args.orvane), "baseline": os.path.abspath(args.baseline)}
+    for path in programs.values():
+        if not os.access(path, os.X_OK):
+            sys.exit(f"not an executable: {path}")
+
+    with tempfile.TemporaryDirectory(prefix="orvane-startup-") as runtime_dir:
+        os.chmod(runtime_dir, 0o700)
+        env = dict(os.environ, ORVANE_QUIT_AFTER_FIRST_FRAME="1", XDG_RUNTIME_DIR=runtime_dir)
+        platforms = [args.platform] if args.platform != "all" else ["offscreen", "xvfb"]
+        try:
+            for platform in platforms:
+                if platform == "offscreen":
+                    penv = dict(env, QT_QPA_PLATFORM="offscreen")
+                    penv.pop("DISPLAY", None)
+                    report("Qt offscreen platform", measure(programs, penv, args.runs, args.timeout),
+                           args.runs)
+                else:
+                    if shutil.which("Xvfb") is None:
+                        if args.platform == "xvfb":
+                            sys.exit("Xvfb is not installed (apt-get install xvfb)")
+                        print("\n(Xvfb is not installed: the X11 measurement is skipped)")
+                        continue
+                    xvfb, display = start_xvfb()
+                    try:
+                        penv = dict(env, QT_QPA_PLATFORM="xcb", DISPLAY=display)
+                        penv.pop("WAYLAND_DISPLAY", None)
+                        report(f"X11 (xcb) on a private Xvfb {display}",
+                               measure(programs, penv, args.runs, args.timeout), args.runs)
+                    finally:
+                        xvfb.terminate()
+                        xvfb.wait()
+        except RunFailed as failure:
+            sys.exit(f"startup measurement failed: {failure}")
+
+
+if __name__ == "__main__":
+    main()
