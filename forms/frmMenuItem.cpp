@@ -1,1 +1,66 @@
-// (not written yet)
+#include "forms/frmMenuItem.h"
+
+#include "forms/icons.h"
+
+using Forms::Integer;
+
+namespace {
+
+Forms::FormDesign ActionDialogDesign() {
+    Forms::FormDesign design;
+    design.Caption = "Menu Item was Clicked";
+    design.ClientWidth = 5910;
+    design.ClientHeight = 2625;
+    design.Border = Forms::BorderStyle::FixedDialog;
+    design.MinButton = false;
+    design.MaxButton = false;
+    design.Position = Forms::StartUpPosition::WindowsDefault;
+    design.ShowInTaskbar = false;
+    design.Icon = Icons::ActionDialog();
+    return design;
+}
+
+}  // namespace
+
+frmMenuItem::frmMenuItem()
+    : Form(ActionDialogDesign()),
+      fraAction(*this, "Menu item was clicked.", {60, 60, 5775, 1935}, 0),
+      optAction(*this, fraAction,
+                {
+                    {"Continue.", {180, 360, 1695, 315}, 2, true},
+                    {"Insert Item Before this Point.", {180, 780, 2355, 315}, 1, false},
+                    {"Insert Item After this Point.", {180, 1200, 2235, 315}, 6, false},
+                    {"Insert Sub-menu Before this Point.", {2640, 360, 3015, 315}, 3, false},
+                    {"Insert Sub-menu After this Point.", {2640, 780, 3015, 315}, 7, false},
+                    {"Delete Item.", {2640, 1200, 1695, 315}, 5, false},
+                }),
+      cmdOk(*this, "Ok", {120, 2100, 1155, 435}, 4, [this] { cmdOk_Click(); }) {}
+
+MenuAction frmMenuItem::ProcessMenuClick(std::string strMenuItemCaption) {
+    // The dialog is unloaded here, so this first touch loads it in its design state and its
+    // Load event resets ChosenAction.
+    SetCaption(strMenuItemCaption);
+    fraAction.SetCaption(strMenuItemCaption + " was clicked.");
+    Show(Forms::vbModal);
+    return ChosenAction;
+}
+
+void frmMenuItem::Form_Load() {
+    ChosenAction = MenuAction::Continue;
+}
+
+int32_t frmMenuItem::SelectedAction() {
+    const Integer last = optAction.Count() - 1;
+    for (Integer i = 0; i <= last; i += 1) {
+        if (optAction(i).Value()) {
+            return i.Widen();
+        }
+    }
+    return static_cast<int32_t>(MenuAction::Continue);
+}
+
+void frmMenuItem::cmdOk_Click() {
+    // Stored before the unload, which ends the modal display.
+    ChosenAction = static_cast<MenuAction>(SelectedAction());
+    Unload();
+}

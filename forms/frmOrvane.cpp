@@ -1,1 +1,67 @@
-// (not written yet)
+#include "forms/frmOrvane.h"
+
+#include <string>
+
+#include "forms/icons.h"
+#include "menu/menu.h"
+
+namespace {
+
+Forms::FormDesign MainWindowDesign() {
+    Forms::FormDesign design;
+    design.Caption = "Orvane";
+    design.ClientWidth = 3840;
+    design.ClientHeight = 1545;
+    design.Border = Forms::BorderStyle::FixedSingle;
+    design.MinButton = false;
+    design.MaxButton = false;
+    design.Position = Forms::StartUpPosition::CenterScreen;
+    design.ShowInTaskbar = true;
+    design.AutoRedraw = true;
+    design.Icon = Icons::MainWindow();
+    return design;
+}
+
+}  // namespace
+
+frmOrvane::frmOrvane()
+    : Form(MainWindowDesign()),
+      cmdAddMenu(*this, "Add Item to Menu Bar", {803, 240, 2235, 375}, 0,
+                 [this] { cmdAddMenu_Click(); }),
+      cmdDumpToDebug(*this, "Dump  to Debug Window", {803, 720, 2235, 375}, 1,
+                     [this] { cmdDumpToDebug_Click(); }),
+      mnuSubMenu(*this, "", false),
+      mnuMenuItem(mnuSubMenu, "", true) {}
+
+void frmOrvane::Form_Load() {
+    SetAutoRedraw(true);
+    Menu::HookWindow(*this);
+}
+
+void frmOrvane::Form_Unload(int16_t& Cancel) {
+    (void)Cancel;
+    Menu::UnhookWindow(*this);
+}
+
+void frmOrvane::cmdAddMenu_Click() {
+    std::string strSubMenuCaption;
+    std::string strItemCaption;
+    if (Menu::PromptMenuAndItem(strSubMenuCaption, strItemCaption)) {
+        if (!mnuSubMenu.Visible()) {
+            // The design-time popup is used once; after that it keeps Visible true even when
+            // its items have all been deleted, so later popups are made at run time.
+            mnuSubMenu.SetVisible(true);
+            mnuSubMenu.SetCaption(strSubMenuCaption);
+            mnuMenuItem.SetCaption(strItemCaption);
+        } else {
+            Menu::AddSubMenu(GetMenu(hWnd()), strSubMenuCaption, strItemCaption);
+        }
+    }
+    DrawMenuBar(hWnd());
+}
+
+void frmOrvane::cmdDumpToDebug_Click() {
+    // Both write only in a debugging build.
+    Menu::WriteTraceHeading();
+    Menu::DumpMenu(GetMenu(hWnd()));
+}
