@@ -1,1 +1,76 @@
-// (not written yet)
+// New menu entries: command identifiers, default captions, the caption prompts, new popups.
+#include <string>
+
+#include "menu/menu.h"
+#include "platform/text.h"
+
+namespace Menu {
+
+Integer MenuIdCounter;
+Integer ItemNameCounter;
+Integer SubmenuNameCounter;
+
+namespace {
+
+constexpr const char* kPromptTitle = "Add menu";
+constexpr const char* kMenuCaptionPrompt = "Please enter the new menu caption:";
+constexpr const char* kSubMenuCaptionPrompt = "Please enter the new sub menu caption:";
+
+// Integer arithmetic raises before it assigns, so a counter at 32767 keeps its value.
+std::string NextName(Integer& counter, const char* prefix) {
+    counter += 1;
+    return prefix + Forms::Format(counter, "00");
+}
+
+}  // namespace
+
+Integer NextMenuId() {
+    if (MenuIdCounter == 0) {
+        MenuIdCounter = 100;
+    } else {
+        MenuIdCounter += 1;
+    }
+    return MenuIdCounter;
+}
+
+std::string NextItemName() {
+    return NextName(ItemNameCounter, "Item_");
+}
+
+std::string NextSubmenuName() {
+    return NextName(SubmenuNameCounter, "Submenu_");
+}
+
+Boolean PromptMenuItem(std::string& strItemCaption) {
+    strItemCaption = NextItemName();
+    strItemCaption = Forms::InputBox(kMenuCaptionPrompt, kPromptTitle, strItemCaption);
+    return Forms::ToBoolean(strItemCaption != "");
+}
+
+Boolean PromptMenuAndItem(std::string& strSubMenuCaption, std::string& strItemCaption) {
+    strSubMenuCaption = NextSubmenuName();
+    strSubMenuCaption = Forms::InputBox(kMenuCaptionPrompt, kPromptTitle, strSubMenuCaption);
+    if (strSubMenuCaption != "") {
+        strItemCaption = NextItemName();
+        strItemCaption = Forms::InputBox(kSubMenuCaptionPrompt, kPromptTitle, strItemCaption);
+    }
+    return Forms::ToBoolean(strItemCaption != "" && strSubMenuCaption != "");
+}
+
+void AddSubMenu(HMENU hParentMenu, const std::string& strSubMenuCaption,
+                const std::string& strItemCaption, std::optional<int32_t> position) {
+    // The identifier first: should NextMenuId overflow, no popup has been made yet, so none is
+    // left hanging nowhere.
+    const int32_t nID = NextMenuId().Widen();
+    const HMENU hPopup = CreatePopupMenu();
+    AppendMenuA(hPopup, MF_STRING, static_cast<UINT_PTR>(nID), strItemCaption.c_str());
+    // The popup now hangs from its entry in hParentMenu, which owns it from here on.
+    if (!position) {
+        AppendMenuA(hParentMenu, MF_POPUP, PopupItemId(hPopup), strSubMenuCaption.c_str());
+    } else {
+        InsertMenuA(hParentMenu, static_cast<UINT>(*position), MF_BYPOSITION | MF_POPUP,
+                    PopupItemId(hPopup), strSubMenuCaption.c_str());
+    }
+}
+
+}  // namespace Menu
