@@ -1,1 +1,102 @@
-// (not written yet)
+// The runtime's modal text prompt.
+//
+// Layout: the prompt text at the top left, "OK" above "Cancel" on the right, and the
+// single-line field across the bottom. The field holds the default text, all of it selected,
+// and has the focus, so typing replaces the default and Enter accepts it.
+//
+// Tests and tools find the parts by object name: the window "InputBox", the prompt label
+// "InputBoxPrompt", the field "InputBoxText", the buttons "InputBoxOk" and "InputBoxCancel".
+#include <QApplication>
+#include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <limits>
+
+#include "platform/forms.h"
+
+namespace Forms {
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Centres the prompt over the window the user was working in, or on its screen.
+void PlaceOverActiveWindow(QDialog& dialog) {
+    dialog.adjustSize();
+    QRect area;
+    if (QWidget* active = QApplication::activeWindow()) {
+        area = active->frameGeometry();
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    } else {
+        return;
+    }
+    QRect frame = dialog.frameGeometry();
+    frame.moveCenter(area.center());
+    dialog.move(frame.topLeft());
+}
+
+}  // namespace
+
+std::string InputBox(std::string_view prompt, std::string_view title,
+                     std::string_view defaultText) {
+    // No parent: the prompt must outlive whatever window happens to be active while it waits.
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("InputBox"));
+    // A prompt without a title of its own is titled with the program's name.
+    dialog.setWindowTitle(title.empty() ? QStringLiteral("Orvane") : FromUtf8(title));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
+
+    auto* label = new QLabel(FromUtf8(prompt), &dialog);
+    label->setObjectName(QStringLiteral("InputBoxPrompt"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setMinimumWidth(300);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setObjectName(QStringLiteral("InputBoxOk"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setObjectName(QStringLiteral("InputBoxCancel"));
+
+    auto* field = new QLineEdit(&dialog);
+    field->setObjectName(QStringLiteral("InputBoxText"));
+    // The answer comes back exactly as typed: no length cap cuts a long default short.
+    field->setMaxLength(std::numeric_limits<int>::max());
+    field->setText(FromUtf8(defaultText));
+    field->selectAll();
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+
+    auto* grid = new QGridLayout(&dialog);
+    grid->addWidget(label, 0, 0);
+    grid->addLayout(buttons, 0, 1);
+    grid->addWidget(field, 1, 0, 1, 2);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    // Enter clicks the default button (OK); Esc and the close box reject.
+    field->setFocus(Qt::OtherFocusReason);
+    PlaceOverActiveWindow(dialog);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return field->text().toStdString();
+}
+
+}  // namespace Forms

@@ -1,0 +1,291 @@
+// The forms runtime's small pieces: Integer and Boolean, Format, the text helpers, the debug
+// output, the text prompt and the error report, the last two driven through their widgets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <climits>
+#include <sstream>
+
+#include "platform/debug_output.h"
+#include "platform/forms.h"
+#include "platform/qt/event_boundary.h"
+#include "platform/runtime_types.h"
+#include "platform/text.h"
+#include "tests/support/modal_answerer.h"
+
+using namespace Forms;
+using namespace TestSupport;
+
+namespace {
+
+int32_t OverflowNumber(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const RuntimeError& error) {
+        return error.Number();
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---- Integer and Boolean ---------------------------------------------------------------------
+
+TEST(Integer, ArithmeticLeavingTheRangeRaisesOverflowAndKeepsTheValue) {
+    Integer top = 32767;
+    EXPECT_EQ(OverflowNumber([&] { top += 1; }), ErrOverflow);
+    EXPECT_EQ(top.Widen(), 32767);
+
+    Integer bottom = -32768;
+    EXPECT_EQ(OverflowNumber([&] { bottom -= 1; }), ErrOverflow);
+    EXPECT_EQ(bottom.Widen(), -32768);
+
+    EXPECT_EQ(OverflowNumber([] { (void)(Integer(200) * Integer(200)); }), ErrOverflow);
+    EXPECT_EQ(OverflowNumber([] { (void)Integer(32768); }), ErrOverflow);
+    EXPECT_EQ(OverflowNumber([] { (void)Integer(-32769); }), ErrOverflow);
+
+    try {
+        RaiseOverflow();
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.Description(), "Overflow");
+    }
+}
+
+TEST(Integer, ValuesAtTheEdgesAreKeptAndWidenWithTheirSign) {
+    Integer value = 32766;
+    value += 1;
+    EXPECT_EQ(value.Widen(), 32767);
+    EXPECT_EQ(Integer(-32768).Widen(), -32768);
+    EXPECT_EQ((Integer(-1) + Integer(0)).Widen(), -1);
+}
+
+TEST(Boolean, TrueIsAllBitsSetInSixteenBits) {
+    static_assert(sizeof(Boolean) == 2);
+    EXPECT_EQ(static_cast<int16_t>(True), -1);
+    EXPECT_EQ(static_cast<uint16_t>(True), 0xFFFF);
+    EXPECT_EQ(static_cast<int16_t>(False), 0);
+    EXPECT_EQ(ToBoolean(true), True);
+    EXPECT_EQ(ToBoolean(false), False);
+    EXPECT_TRUE(True);
+    EXPECT_FALSE(False);
+}
+
+// ---- Format ----------------------------------------------------------------------------------
+
+struct FormatCase {
+    int32_t number;
+    const char* pattern;
+    const char* expected;
+};
+
+TEST(Format, DigitPatterns) {
+    const FormatCase cases[] = {
+        {0, "00", "00"},
+        {1, "00", "01"},
+        {9, "00", "09"},
+        {10, "00", "10"},
+        {99, "00", "99"},
+        {100, "00", "100"},
+        {32767, "00", "32767"},
+        {-5, "00", "-05"},
+        {-100, "00", "-100"},
+        {INT32_MIN, "00", "-2147483648"},
+        {INT32_MAX, "00", "2147483647"},
+        {7, "000", "007"},
+        {7, "", "7"},
+        {-7, "", "-7"},
+        {5, "x00", "x05"},
+        {123, "0-0", "12-3"},
+    };
+    for (const FormatCase& c : cases) {
+        EXPECT_EQ(Format(c.number, c.pattern), c.expected)
+            << c.number << " with \"" << c.pattern << "\"";
+    }
+    EXPECT_EQ(Format(Integer(3), "00"), "03");
+}
+
+// ---- Text helpers ----------------------------------------------------------------------------
+
+TEST(Text, SpaceLeftAndLenCountBytes) {
+    EXPECT_EQ(Space(3), "   ");
+    EXPECT_EQ(Space(256).size(), 256u);
+    EXPECT_EQ(Space(0), "");
+    EXPECT_EQ(Space(-1), "");
+
+    struct LeftCase {
+        std::string_view text;
+        int32_t n;
+        std::string_view expected;
+    };
+    const LeftCase lefts[] = {
+        {"Item_01", 4, "Item"},
+        {"Item_01", 7, "Item_01"},
+        {"Item_01", 100, "Item_01"},
+        {"Item_01", 0, ""},
+        {"Item_01", -3, ""},
+        {"", 5, ""},
+        {"\xC3\xA9t\xC3\xA9", 1, "\xC3"},  // the first byte of a two-byte character
+        {"\xC3\xA9t\xC3\xA9", 3, "\xC3\xA9t"},
+    };
+    for (const LeftCase& c : lefts) {
+        EXPECT_EQ(Left(c.text, c.n), c.expected) << "Left(\"" << c.text << "\", " << c.n << ")";
+    }
+
+    EXPECT_EQ(Len(""), 0);
+    EXPECT_EQ(Len("  "), 2);
+    EXPECT_EQ(Len("\xC3\xA9t\xC3\xA9"), 5);  // "été": three characters, five bytes
+    EXPECT_EQ(Len(std::string_view("a\0b", 3)), 3);
+}
+
+// ---- Debug output ----------------------------------------------------------------------------
+
+TEST(DebugOutput, WritesOneFlushedLinePerCallToTheSink) {
+    std::ostringstream sink;
+    std::ostream* previous = Debug::SetSink(&sink);
+    Debug::WriteLine("Menu Caption");
+    Debug::WriteLine("");
+    Debug::Print("printed");
+    EXPECT_EQ(Debug::SetSink(previous), &sink);
+
+    const std::string printed = Debug::Enabled ? "printed\n" : "";
+    EXPECT_EQ(sink.str(), "Menu Caption\n\n" + printed);
+}
+
+TEST(DebugOutput, NullSinkRestoresStandardError) {
+    std::ostringstream sink;
+    std::ostream* previous = Debug::SetSink(&sink);
+    Debug::SetSink(nullptr);
+    testing::internal::CaptureStderr();
+    Debug::WriteLine("to standard error");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "to standard error\n");
+    EXPECT_EQ(sink.str(), "");
+    Debug::SetSink(previous);
+}
+
+// ---- The text prompt -------------------------------------------------------------------------
+
+class InputBoxTest : public testing::Test {
+  protected:
+    void TearDown() override { EXPECT_EQ(DiscardUnusedAnswers(), 0); }
+};
+
+struct PromptCase {
+    const char* name;
+    ModalAnswer answer;
+    std::string expected;
+};
+
+TEST_F(InputBoxTest, AnswersThroughTheWidgets) {
+    const PromptCase cases[] = {
+        {"OK with new text", PromptOk("Open"), "Open"},
+        {"OK keeps the default", PromptKeepDefault(), "Item_01"},
+        {"Cancel", PromptCancel(), ""},
+        {"emptied field", PromptEmptied(), ""},
+        {"Esc", PromptEsc(), ""},
+        {"close box", PromptCloseBox(), ""},
+        {"blanks only, untrimmed", PromptOk("  "), "  "},
+        {"Enter presses OK", PromptEnter(" spaced out "), " spaced out "},
+        {"UTF-8 round trip",
+         PromptOk("Gr\xC3\xBC\xC3\x9F"
+                  "e"),
+         "Gr\xC3\xBC\xC3\x9F"
+         "e"},
+    };
+    for (const PromptCase& c : cases) {
+        AnswerNextModal(c.answer);
+        EXPECT_EQ(InputBox("Please enter the new menu caption:", "Add menu", "Item_01"), c.expected)
+            << c.name;
+        EXPECT_TRUE(AllAnswered()) << c.name;
+    }
+    ASSERT_EQ(SeenModals().size(), std::size(cases));
+    for (const SeenModal& seen : SeenModals()) {
+        EXPECT_EQ(seen.title, "Add menu");
+        EXPECT_EQ(seen.text, "Please enter the new menu caption:");
+    }
+}
+
+TEST_F(InputBoxTest, StartsModalWithTheWholeDefaultSelectedAndFocused) {
+    bool inspected = false;
+    AnswerNextModal([&](QWidget* modal) {
+        inspected = true;
+        EXPECT_EQ(modal->windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(QApplication::activeModalWidget(), modal);
+        QLineEdit* field = PromptField(modal);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), "Submenu_01");
+        EXPECT_EQ(field->selectedText(), "Submenu_01");
+        EXPECT_EQ(modal->focusWidget(), field);
+        auto* ok = modal->findChild<QPushButton*>("InputBoxOk");
+        auto* cancel = modal->findChild<QPushButton*>("InputBoxCancel");
+        ASSERT_NE(ok, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(ok->text(), "OK");
+        EXPECT_EQ(cancel->text(), "Cancel");
+        EXPECT_TRUE(ok->isDefault());
+        // Typing over the selection replaces the default.
+        field->insert("Tools");
+        EXPECT_EQ(field->text(), "Tools");
+        ok->click();
+    });
+    EXPECT_EQ(InputBox("Please enter the new menu caption:", "Add menu", "Submenu_01"), "Tools");
+    EXPECT_TRUE(inspected);
+}
+
+TEST_F(InputBoxTest, WithoutTitleIsTitledWithTheProgramsName) {
+    AnswerNextModal(PromptKeepDefault());
+    EXPECT_EQ(InputBox("Name?"), "");
+    ASSERT_EQ(SeenModals().size(), 1u);
+    EXPECT_EQ(SeenModals()[0].title, "Orvane");
+}
+
+// ---- The error report ------------------------------------------------------------------------
+
+TEST(ReportError, OverflowInAnEventShowsABoxAndTheProgramGoesOn) {
+    bool rest_of_event_ran = false;
+    bool later_event_ran = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    AnswerNextModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            icon = box->icon();
+        }
+        DismissMessageBox()(modal);
+    });
+
+    testing::internal::CaptureStderr();
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            QtRendering::RunEvent([&] {
+                Integer counter = 32767;
+                counter += 1;
+                rest_of_event_ran = true;
+            });
+        },
+        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { later_event_ran = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(WaitUntilAnswered());
+    QCoreApplication::processEvents();
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(rest_of_event_ran);
+    EXPECT_TRUE(later_event_ran);
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    ASSERT_EQ(SeenModals().size(), 1u);
+    EXPECT_EQ(SeenModals()[0].title, "Orvane");
+    const QString text = SeenModals()[0].text;
+    EXPECT_TRUE(text.contains("no numbers left for new menu entries")) << text.toStdString();
+    EXPECT_NE(err.find(text.toStdString()), std::string::npos) << err;
+}
+
+TEST(ReportError, OtherErrorsNameTheirNumberAndDescription) {
+    AnswerNextModal(DismissMessageBox());
+    ReportError(RuntimeError(ErrSubscriptOutOfRange, "Subscript out of range"));
+    ASSERT_EQ(SeenModals().size(), 1u);
+    EXPECT_TRUE(SeenModals()[0].text.contains("Error 9: Subscript out of range"))
+        << SeenModals()[0].text.toStdString();
+}
