@@ -9,12 +9,12 @@ set(CPACK_PACKAGE_NAME orvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Orvane developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop program that edits its own menu bar while it runs")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Orvane's main window edits its own menu bar: it adds new popups to the bar, and a click\n"
-    "on any menu item opens a dialog that inserts an item or a sub-menu before or after it or\n"
-    "deletes it, emptied popups going with it. The whole menu tree can be written as a table\n"
-    "to the debug output.")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# The extended description of the package: lines of at most 79 characters.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Orvane's main window edits its own menu bar: it adds new popups to the bar,\n"
+    "and a click on any menu item opens a dialog that inserts an item or a\n"
+    "sub-menu before or after it or deletes it, emptied popups going with it.\n"
+    "The whole menu tree can be written as a table to the debug output.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
