@@ -1,12 +1,17 @@
 // The forms runtime's small pieces: Integer and Boolean, Format, the text helpers, the debug
 // output, the text prompt and the error report, the last two driven through their widgets.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <climits>
 #include <sstream>
 
@@ -288,4 +293,88 @@ TEST(ReportError, OtherErrorsNameTheirNumberAndDescription) {
     ASSERT_EQ(SeenModals().size(), 1u);
     EXPECT_TRUE(SeenModals()[0].text.contains("Error 9: Subscript out of range"))
         << SeenModals()[0].text.toStdString();
+}
+
+// ---- The modal answerer ----------------------------------------------------------------------
+
+namespace {
+
+// A stand-in for the action dialog as the answerer meets it: a plain modal QWidget window with
+// a frame, option buttons and "Ok", waited for in a nested loop until it is hidden.
+struct StandInDialog {
+    QWidget window;
+    QGroupBox* frame = new QGroupBox("Item_01 was clicked.", &window);
+    std::vector<QRadioButton*> options;
+    QPushButton* ok = new QPushButton("&Ok", &window);
+
+    StandInDialog() {
+        window.setWindowTitle("Item_01");
+        window.setWindowModality(Qt::ApplicationModal);
+        auto* column = new QVBoxLayout(frame);
+        for (const char* caption : {"Continue", "Insert item &before", "Delete item"}) {
+            options.push_back(new QRadioButton(caption, frame));
+            column->addWidget(options.back());
+        }
+        options[0]->setChecked(true);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(frame);
+        layout->addWidget(ok);
+        QObject::connect(ok, &QPushButton::clicked, &window, &QWidget::hide);
+    }
+
+    // Shows the window and returns the index of the selected option once it is hidden.
+    int ShowModal() {
+        QEventLoop loop;
+        QObject::connect(ok, &QPushButton::clicked, &loop, &QEventLoop::quit);
+        struct HideFilter : QObject {
+            QEventLoop* loop;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Hide) {
+                    loop->quit();
+                }
+                return false;
+            }
+        } filter;
+        filter.loop = &loop;
+        window.installEventFilter(&filter);
+        window.show();
+        loop.exec();
+        window.removeEventFilter(&filter);
+        for (size_t i = 0; i < options.size(); ++i) {
+            if (options[i]->isChecked()) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST(ModalAnswerer, AnswersAPlainModalWindowEachTimeItIsShown) {
+    StandInDialog dialog;
+    AnswerNextModal(DialogChoose("Insert item before"));
+    AnswerNextModal(DialogChoose(""));
+    AnswerNextModal(DialogCloseBox());
+
+    EXPECT_EQ(dialog.ShowModal(), 1);
+    EXPECT_EQ(dialog.ShowModal(), 1);  // the same window again takes the next answer
+    dialog.options[2]->setChecked(true);
+    EXPECT_EQ(dialog.ShowModal(), 2);
+    EXPECT_FALSE(dialog.window.isVisible());
+    EXPECT_TRUE(AllAnswered());
+
+    ASSERT_EQ(SeenModals().size(), 3u);
+    EXPECT_EQ(SeenModals()[0].title, "Item_01");
+    EXPECT_EQ(SeenModals()[0].text, "Item_01 was clicked.");
+}
+
+std::string AskNobody() {
+    return InputBox("Nobody answers", "Add menu", "x");
+}
+
+TEST(ModalAnswerer, UnansweredModalIsClosedAndFailsTheTest) {
+    static std::string answer = "not asked";
+    EXPECT_NONFATAL_FAILURE(answer = AskNobody(), "nobody answered");
+    EXPECT_EQ(answer, "");
 }
