@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <climits>
+#include <memory>
 #include <sstream>
 
 #include "platform/debug_output.h"
@@ -238,6 +241,25 @@ TEST_F(InputBoxTest, StartsModalWithTheWholeDefaultSelectedAndFocused) {
     });
     EXPECT_EQ(InputBox("Please enter the new menu caption:", "Add menu", "Submenu_01"), "Tools");
     EXPECT_TRUE(inspected);
+}
+
+TEST_F(InputBoxTest, StaysAboveTheWindowInUseWithoutBelongingToIt) {
+    auto main = std::make_unique<QWidget>();
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_EQ(QApplication::activeWindow(), main.get());
+
+    QPointer<QWidget> prompt;
+    AnswerNextModal([&](QWidget* modal) {
+        prompt = modal;
+        EXPECT_EQ(modal->windowHandle()->transientParent(), main->windowHandle());
+        EXPECT_EQ(modal->parentWidget(), nullptr);
+        // The window in use goes away while the prompt waits: the prompt is unharmed.
+        main.reset();
+        PromptOk("still here")(modal);
+    });
+    EXPECT_EQ(InputBox("Please enter the new menu caption:", "Add menu", "Item_01"), "still here");
+    EXPECT_TRUE(prompt.isNull());
 }
 
 TEST_F(InputBoxTest, WithoutTitleIsTitledWithTheProgramsName) {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <limits>
 
 #include "platform/forms.h"
@@ -26,12 +27,19 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Centres the prompt over the window the user was working in, or on its screen.
+// Centres the prompt over the window the user was working in (and keeps it above that window),
+// or on its screen.
 void PlaceOverActiveWindow(QDialog& dialog) {
     dialog.adjustSize();
     QRect area;
     if (QWidget* active = QApplication::activeWindow()) {
         area = active->frameGeometry();
+        // A transient parent, unlike a parent widget, does not own the prompt; QWindow drops it
+        // by itself if that window goes away while the prompt waits.
+        dialog.createWinId();
+        if (dialog.windowHandle() && active->windowHandle()) {
+            dialog.windowHandle()->setTransientParent(active->windowHandle());
+        }
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
     } else {
