@@ -32,7 +32,6 @@ constexpr const char* kTrackedProperty = "orvaneModalTracked";
 
 struct Tracked {
     QPointer<QWidget> window;
-    QString title;
     qint64 seenAt = 0;
     bool answered = false;
     qint64 answeredAt = 0;
@@ -139,7 +138,7 @@ class Watcher : public QObject {
         w->setProperty(kTrackedProperty, true);
         w->installEventFilter(this);
         S().seen.push_back({w->windowTitle(), TextOf(w)});
-        S().tracked.push_back({w, w->windowTitle(), clock_.elapsed()});
+        S().tracked.push_back({w, clock_.elapsed()});
     }
 
     void Poll() {
