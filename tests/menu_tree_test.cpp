@@ -1,0 +1,456 @@
+// The menu engine's tree operations against the real window and menu service: the caption of a
+// command, the searches, the removal with its cascade, the walk and its debug trace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "menu/menu.h"
+#include "platform/debug_output.h"
+#include "platform/window_service.h"
+#include "tests/menu_tree_text.h"
+
+namespace {
+
+using MenuText::Item;
+using MenuText::Popup;
+using MenuText::Render;
+using MenuText::SubMenuAt;
+using MenuText::Trace;
+
+LRESULT QuietWindowProc(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+// A window with no menu bar yet; tests give it one with SetMenu. Destroying the window destroys
+// its menu bar and every popup still attached.
+class MenuTreeTest : public ::testing::Test {
+  protected:
+    void SetUp() override { hWnd = CreateWindowA(QuietWindowProc, HWND{}); }
+    void TearDown() override { DestroyWindow(hWnd); }
+
+    HMENU AttachBar(const std::vector<MenuText::Entry>& entries) {
+        const HMENU hBar = MenuText::BuildBar(entries);
+        SetMenu(hWnd, hBar);
+        return hBar;
+    }
+
+    HWND hWnd;
+};
+
+// Handles that no menu ever had: the outputs of a search start as these and must stay so when
+// the search writes nothing.
+constexpr HMENU kUntouchedMenu{0x7ABC};
+constexpr int32_t kUntouchedPosition = -77;
+
+// A path of positions from the menu bar to a menu of the tree ({} is the bar itself).
+using Path = std::vector<int>;
+
+HMENU MenuAtPath(HMENU hBar, const Path& path) {
+    HMENU hMenu = hBar;
+    for (const int position : path) {
+        hMenu = GetSubMenu(hMenu, position);
+    }
+    return hMenu;
+}
+
+// ---- GetMenuCaption --------------------------------------------------------------------------
+
+TEST_F(MenuTreeTest, GetMenuCaptionReadsAnyItemByItsIdentifier) {
+    const std::string longCaption(300, 'x');
+    AttachBar({Popup("File", {Item("Open", 100), Popup("Recent", {Item("Deep", 101)})}),
+               Item("Top", 102), Popup("Long", {Item(longCaption, 103)})});
+
+    struct Case {
+        int32_t nID;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {100, "Open"},
+        {101, "Deep"},                 // inside a nested popup
+        {102, "Top"},                  // on the bar itself
+        {103, std::string(255, 'x')},  // only 255 characters come back
+        {999, ""},                     // nowhere in the tree
+        {-1, ""},                      // popup entries are not commands
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nID);
+        EXPECT_EQ(Menu::GetMenuCaption(hWnd, c.nID), c.expected);
+    }
+}
+
+TEST_F(MenuTreeTest, GetMenuCaptionOfAWindowWithoutMenuBarIsEmpty) {
+    EXPECT_EQ(Menu::GetMenuCaption(hWnd, 100), "");
+    EXPECT_EQ(Menu::GetMenuCaption(HWND{}, 100), "");
+}
+
+// ---- FindMenuItem ----------------------------------------------------------------------------
+
+TEST_F(MenuTreeTest, FindMenuItemReportsTheMenuThatHoldsTheFirstMatchInPreOrder) {
+    // Identifier 105 stands twice: deep inside the popup at 0, and in the popup at 1.
+    const HMENU hBar =
+        AttachBar({Popup("P0", {Item("a", 100), Popup("P00", {Item("b", 101), Item("dup", 105)})}),
+                   Popup("P1", {Item("c", 102), Item("d", 103), Item("e", 104), Item("dup", 105)}),
+                   Item("f", 106)});
+
+    struct Case {
+        const char* what;
+        int32_t nID;
+        Path foundMenu;
+        int32_t foundPosition;
+    };
+    const Case cases[] = {
+        {"position 2 of the popup at 1", 104, {1}, 2}, {"in a nested popup", 101, {0, 1}, 0},
+        {"first in pre-order wins", 105, {0, 1}, 1},   {"on the bar", 106, {}, 2},
+        {"-1 finds the first popup entry", -1, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HMENU hFound = kUntouchedMenu;
+        int32_t nFound = kUntouchedPosition;
+        EXPECT_EQ(Menu::FindMenuItem(hBar, c.nID, hFound, nFound), Forms::True) << Trace(hBar);
+        EXPECT_EQ(hFound, MenuAtPath(hBar, c.foundMenu));
+        EXPECT_EQ(nFound, c.foundPosition);
+    }
+}
+
+TEST_F(MenuTreeTest, FindMenuItemThatFindsNothingLeavesItsOutputsAlone) {
+    const HMENU hBar = AttachBar({Popup("P", {Item("a", 100)}), Item("b", 101)});
+    const HMENU hEmpty = CreatePopupMenu();
+
+    struct Case {
+        const char* what;
+        HMENU hMenu;
+        int32_t nID;
+    };
+    const Case cases[] = {
+        {"identifier nowhere in the tree", hBar, 999},
+        {"empty menu", hEmpty, 100},
+        {"invalid handle", HMENU{0x5EED}, 100},
+        {"no menu", HMENU{}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HMENU hFound = kUntouchedMenu;
+        int32_t nFound = kUntouchedPosition;
+        EXPECT_EQ(Menu::FindMenuItem(c.hMenu, c.nID, hFound, nFound), Forms::False);
+        EXPECT_EQ(hFound, kUntouchedMenu);
+        EXPECT_EQ(nFound, kUntouchedPosition);
+    }
+    DestroyMenu(hEmpty);
+}
+
+// ---- FindParentMenu --------------------------------------------------------------------------
+
+TEST_F(MenuTreeTest, FindParentMenuFindsTheEntryAPopupHangsFrom) {
+    // R hangs at position 3 of Q, which hangs at position 2 of P.
+    const HMENU hBar = AttachBar({Item("x", 1),
+                                  Popup("P", {Item("a", 2), Item("b", 3),
+                                              Popup("Q", {Item("c", 4), Item("d", 5), Item("e", 6),
+                                                          Popup("R", {Item("f", 7)})})}),
+                                  Popup("S", {Item("g", 8)})});
+    const HMENU hP = SubMenuAt(hBar, {1});
+    const HMENU hQ = SubMenuAt(hBar, {1, 2});
+    const HMENU hR = SubMenuAt(hBar, {1, 2, 3});
+    const HMENU hS = SubMenuAt(hBar, {2});
+
+    struct Case {
+        const char* what;
+        HMENU hStart;
+        HMENU hPopup;
+        HMENU parent;
+        int32_t parentPosition;
+    };
+    const Case cases[] = {
+        {"nested two levels down", hBar, hR, hQ, 3},
+        {"on the bar", hBar, hP, hBar, 1},
+        {"after a deeper popup", hBar, hS, hBar, 2},
+        {"searched from a popup", hP, hR, hQ, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HMENU hParent = kUntouchedMenu;
+        int32_t nParent = kUntouchedPosition;
+        EXPECT_EQ(Menu::FindParentMenu(c.hStart, c.hPopup, hParent, nParent), -1) << Trace(hBar);
+        EXPECT_EQ(hParent, c.parent);
+        EXPECT_EQ(nParent, c.parentPosition);
+    }
+}
+
+TEST_F(MenuTreeTest, FindParentMenuOfAMenuThatHangsNowhereInTheTreeIsZero) {
+    const HMENU hBar = AttachBar({Popup("P", {Item("a", 1), Popup("Q", {Item("b", 2)})})});
+    const HMENU hDetached = CreatePopupMenu();
+    AppendMenuA(hDetached, MF_STRING, 3, "c");
+
+    struct Case {
+        const char* what;
+        HMENU hStart;
+        HMENU hPopup;
+    };
+    const Case cases[] = {
+        {"the bar from the bar", hBar, hBar},
+        {"a popup from itself", SubMenuAt(hBar, {0}), SubMenuAt(hBar, {0})},
+        {"a popup above the start", SubMenuAt(hBar, {0, 1}), SubMenuAt(hBar, {0})},
+        {"a detached popup", hBar, hDetached},
+        {"invalid start", HMENU{0x5EED}, SubMenuAt(hBar, {0})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HMENU hParent = kUntouchedMenu;
+        int32_t nParent = kUntouchedPosition;
+        EXPECT_EQ(Menu::FindParentMenu(c.hStart, c.hPopup, hParent, nParent), 0);
+        EXPECT_EQ(hParent, kUntouchedMenu);
+        EXPECT_EQ(nParent, kUntouchedPosition);
+    }
+    DestroyMenu(hDetached);
+}
+
+// ---- DeleteMenuItem --------------------------------------------------------------------------
+
+TEST_F(MenuTreeTest, DeleteMenuItemRemovesTheEntryAndEveryPopupItEmptiesUpward) {
+    struct Case {
+        const char* what;
+        std::vector<MenuText::Entry> tree;
+        Path menu;  // the menu holding the entry, from the bar
+        int32_t position;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"one of several items: later ones move up, no cascade",
+         {Popup("P", {Item("a", 1), Item("b", 2), Item("c", 3)})},
+         {0},
+         0,
+         "P{b#2, c#3}"},
+        {"the last position of a popup",
+         {Popup("P", {Item("a", 1), Item("b", 2)})},
+         {0},
+         1,
+         "P{a#1}"},
+        {"one level: the nested popup goes, the outer keeps its others",
+         {Popup("P", {Item("a", 1), Popup("Q", {Item("b", 2)}), Item("c", 3)})},
+         {0, 1},
+         0,
+         "P{a#1, c#3}"},
+        {"several levels up to a menu that keeps other entries",
+         {Item("x", 9),
+          Popup("P", {Item("a", 1), Popup("Q", {Popup("R", {Popup("S", {Item("b", 2)})})})})},
+         {1, 1, 0, 0},
+         0,
+         "x#9, P{a#1}"},
+        {"the last popup on the bar leaves an empty bar", {Popup("P", {Item("a", 1)})}, {0}, 0, ""},
+        {"a chain up to the bar: later popups on the bar move up",
+         {Popup("A", {Item("x", 1)}), Popup("P", {Popup("Q", {Item("b", 2)})}),
+          Popup("C", {Item("y", 3)})},
+         {1, 0},
+         0,
+         "A{x#1}, C{y#3}"},
+        {"the bar's only plain item: the bar hangs from nothing", {Item("t", 1)}, {}, 0, ""},
+        {"a popup entry itself", {Popup("P", {Item("a", 1)}), Item("b", 2)}, {}, 0, "b#2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HMENU hBar = AttachBar(c.tree);
+        const std::string before = Trace(hBar);
+        Menu::DeleteMenuItem(hBar, MenuAtPath(hBar, c.menu), c.position);
+        EXPECT_EQ(Render(hBar), c.expected) << "before:\n" << before;
+    }
+}
+
+TEST_F(MenuTreeTest, DeleteMenuItemCascadeStopsAtTheTopMenuItWasGiven) {
+    // With P as the top menu, P's own entry on the bar is out of reach: P is left empty.
+    const HMENU hBar = AttachBar({Popup("P", {Popup("Q", {Item("b", 2)})}), Item("c", 3)});
+    const HMENU hP = SubMenuAt(hBar, {0});
+    Menu::DeleteMenuItem(hP, SubMenuAt(hBar, {0, 0}), 0);
+    EXPECT_EQ(Render(hBar), "P{}, c#3");
+}
+
+TEST_F(MenuTreeTest, DeleteMenuItemDetachesPopupsAndDestroysNothing) {
+    const HMENU hBar =
+        AttachBar({Popup("P", {Popup("Q", {Item("b", 2)}), Item("c", 3)}),
+                   Popup("Keep", {Popup("Whole", {Item("d", 4), Item("e", 5)}), Item("k", 6)})});
+    const HMENU hQ = SubMenuAt(hBar, {0, 0});
+    const HMENU hWhole = SubMenuAt(hBar, {1, 0});
+
+    Menu::DeleteMenuItem(hBar, hQ, 0);                    // the cascade takes Q's entry out of P
+    Menu::DeleteMenuItem(hBar, SubMenuAt(hBar, {1}), 0);  // a popup entry with its popup
+
+    EXPECT_EQ(Render(hBar), "P{c#3}, Keep{k#6}");
+    EXPECT_TRUE(IsMenu(hQ));
+    EXPECT_EQ(GetMenuItemCount(hQ), 0);
+    EXPECT_TRUE(IsMenu(hWhole));
+    EXPECT_EQ(Render(hWhole), "d#4, e#5");
+    DestroyMenu(hQ);
+    DestroyMenu(hWhole);
+}
+
+// ---- A popup chain 1,000 levels deep ---------------------------------------------------------
+
+TEST_F(MenuTreeTest, AChainThousandLevelsDeepIsSearchedDumpedAndDeleted) {
+    constexpr int kDepth = 1000;
+    const HMENU hBar = AttachBar({Item("keep", 1)});
+    std::vector<HMENU> chain;
+    HMENU hHolder = hBar;
+    for (int level = 0; level < kDepth; ++level) {
+        const HMENU hPopup = CreatePopupMenu();
+        AppendMenuA(hHolder, MF_POPUP, PopupItemId(hPopup), ("C" + std::to_string(level)).c_str());
+        chain.push_back(hPopup);
+        hHolder = hPopup;
+    }
+    AppendMenuA(chain.back(), MF_STRING, 100, "leaf");
+
+    EXPECT_EQ(Menu::GetMenuCaption(hWnd, 100), "leaf");
+
+    HMENU hFound{};
+    int32_t nFound = -1;
+    ASSERT_EQ(Menu::FindMenuItem(hBar, 100, hFound, nFound), Forms::True);
+    EXPECT_EQ(hFound, chain.back());
+    EXPECT_EQ(nFound, 0);
+
+    HMENU hParent{};
+    int32_t nParent = -1;
+    ASSERT_EQ(Menu::FindParentMenu(hBar, chain.back(), hParent, nParent), -1);
+    EXPECT_EQ(hParent, chain[kDepth - 2]);
+    EXPECT_EQ(nParent, 0);
+
+    std::ostringstream sink;
+    std::ostream* previous = Forms::Debug::SetSink(&sink);
+    Menu::DumpMenu(hBar);
+    Forms::Debug::SetSink(previous);
+    if constexpr (Forms::Debug::Enabled) {
+        const std::string text = sink.str();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kDepth + 2);  // keep, chain, leaf
+        EXPECT_NE(text.find(Menu::FormatTraceRow("leaf", chain.back(), 100, 0)), std::string::npos);
+    } else {
+        EXPECT_EQ(sink.str(), "");
+    }
+
+    Menu::DeleteMenuItem(hBar, chain.back(), 0);
+    EXPECT_EQ(Render(hBar), "keep#1");
+    for (const HMENU hPopup : chain) {
+        EXPECT_EQ(GetMenuItemCount(hPopup), 0);  // detached, still valid, emptied one by one
+    }
+    for (const HMENU hPopup : chain) {
+        DestroyMenu(hPopup);
+    }
+}
+
+// ---- DumpMenu and the debug trace -------------------------------------------------------------
+
+class DebugTraceTest : public MenuTreeTest {
+  protected:
+    void SetUp() override {
+        MenuTreeTest::SetUp();
+        previousSink = Forms::Debug::SetSink(&sink);
+    }
+    void TearDown() override {
+        Forms::Debug::SetSink(previousSink);
+        MenuTreeTest::TearDown();
+    }
+
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(sink.str());
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::ostringstream sink;
+    std::ostream* previousSink = nullptr;
+};
+
+TEST(DebugTraceLayout, RowsLineUpUnderTheHeadings) {
+    struct Case {
+        const char* what;
+        std::string caption;
+        HMENU hMenu;
+        int32_t nID;
+        int32_t nPosition;
+        std::string expected;
+    };
+    // Heading for reference:
+    // "Menu Caption              Menu Handle  Menu ID  Position"
+    const Case cases[] = {
+        {"plain item", "Item_01", HMENU{65538}, 100, 0,
+         "Item_01                         65538      100         0"},
+        {"popup entry", "Submenu_32767", HMENU{65537}, -1, 12,
+         "Submenu_32767                   65537       -1        12"},
+        {"handle as 32-bit signed", "x", HMENU{0x80000001u}, 32767, 3,
+         "x                         -2147483647    32767         3"},
+        {"empty caption", "", HMENU{65536}, 101, 1,
+         "                                65536      101         1"},
+        {"non-ASCII caption padded by characters", "Größe", HMENU{65538}, 102, 2,
+         "Größe                           65538      102         2"},
+        {"long caption pushes its row right", std::string(30, 'c'), HMENU{65538}, 103, 4,
+         std::string(30, 'c') + "        65538      103         4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Menu::FormatTraceRow(c.caption, c.hMenu, c.nID, c.nPosition), c.expected);
+    }
+}
+
+TEST_F(DebugTraceTest, HeadingIsAnEmptyLineTheHeadingsAndTheirUnderlines) {
+    Menu::WriteTraceHeading();
+    if constexpr (Forms::Debug::Enabled) {
+        EXPECT_EQ(Lines(), (std::vector<std::string>{
+                               "",
+                               "Menu Caption              Menu Handle  Menu ID  Position",
+                               "------------              -----------  -------  --------",
+                           }));
+    } else {
+        EXPECT_EQ(sink.str(), "");
+    }
+}
+
+TEST_F(DebugTraceTest, DumpMenuWritesOneRowPerEntryPopupRowBeforeItsBlock) {
+    const std::string longCaption(300, 'L');
+    const HMENU hBar = AttachBar({Popup("P", {Item("a", 100), Popup("Q", {Item("b", 101)})}),
+                                  Item(longCaption, 102), Popup("R", {Item("  ", 103)})});
+    const HMENU hP = SubMenuAt(hBar, {0});
+    const HMENU hQ = SubMenuAt(hBar, {0, 1});
+    const HMENU hR = SubMenuAt(hBar, {2});
+    const std::string before = Render(hBar);
+
+    Menu::DumpMenu(hBar);
+
+    EXPECT_EQ(Render(hBar), before);  // the walk changes nothing
+    if constexpr (Forms::Debug::Enabled) {
+        EXPECT_EQ(Lines(), (std::vector<std::string>{
+                               Menu::FormatTraceRow("P", hBar, -1, 0),
+                               Menu::FormatTraceRow("a", hP, 100, 0),
+                               Menu::FormatTraceRow("Q", hP, -1, 1),
+                               Menu::FormatTraceRow("b", hQ, 101, 0),
+                               Menu::FormatTraceRow(std::string(255, 'L'), hBar, 102, 1),
+                               Menu::FormatTraceRow("R", hBar, -1, 2),
+                               Menu::FormatTraceRow("  ", hR, 103, 0),
+                           }));
+    } else {
+        EXPECT_EQ(sink.str(), "");
+    }
+}
+
+TEST_F(DebugTraceTest, DumpMenuOfAnEmptyOrInvalidMenuWritesNoRows) {
+    const HMENU hBar = AttachBar({});
+    Menu::DumpMenu(hBar);
+    Menu::DumpMenu(HMENU{0x5EED});
+    Menu::DumpMenu(HMENU{});
+    EXPECT_EQ(sink.str(), "");
+}
+
+TEST_F(DebugTraceTest, NothingIsWrittenWhenDebugOutputIsOff) {
+    if constexpr (Forms::Debug::Enabled) {
+        GTEST_SKIP() << "a debugging build writes the trace";
+    } else {
+        AttachBar({Popup("P", {Item("a", 100)}), Item("b", 101)});
+        Menu::WriteTraceHeading();
+        Menu::DumpMenu(GetMenu(hWnd));
+        EXPECT_EQ(sink.str(), "");
+    }
+}
+
+}  // namespace
