@@ -4,8 +4,10 @@
 Both programs are started with --quit-after-first-frame (and ORVANE_QUIT_AFTER_FIRST_FRAME=1):
 each shows its window, paints its first frame and exits with 0. A run's time is the wall time
 from just before the process is spawned to its exit; its memory is the child's peak resident set
-(ru_maxrss from wait4). The two programs run alternately, the order swapped on every round, after
+(ru_maxrss from wait4). The programs run in turn, the order reversed on every round, after
 one warm-up run each that is not counted. Medians are printed with the ratio Orvane/baseline.
+A third program, the empty one drawing a line of text (--draw-text), splits off what loading the
+fonts costs.
 
     bench/startup.py --orvane build/app/orvane --baseline build/bench/orvane_baseline
 
@@ -32,11 +34,12 @@ class RunFailed(Exception):
     pass
 
 
-def run_once(program, env, timeout):
+def run_once(command, env, timeout):
     """Returns (seconds, peak RSS in KiB) of one run that quit after its first frame."""
+    program = command[0]
     with tempfile.TemporaryFile() as err:
         start = time.perf_counter()
-        pid = os.posix_spawn(program, [program, QUIT_FLAG], env,
+        pid = os.posix_spawn(program, [program, QUIT_FLAG] + command[1:], env,
                              file_actions=[(os.POSIX_SPAWN_DUP2, err.fileno(), 2),
                                            (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
         timed_out = threading.Event()
@@ -61,7 +64,7 @@ def run_once(program, env, timeout):
 
 
 def measure(programs, env, runs, timeout):
-    """programs: name -> path. Returns name -> list of (seconds, KiB)."""
+    """programs: name -> command. Returns name -> list of (seconds, KiB)."""
     names = list(programs)
     for name in names:
         run_once(programs[name], env, timeout)  # warm-up: page cache, font cache
@@ -74,20 +77,22 @@ def measure(programs, env, runs, timeout):
 
 
 def report(title, results, runs):
-    orvane_t = statistics.median(t for t, _ in results["orvane"])
-    base_t = statistics.median(t for t, _ in results["baseline"])
-    orvane_m = statistics.median(m for _, m in results["orvane"])
-    base_m = statistics.median(m for _, m in results["baseline"])
-    print(f"\n{title}: {runs} runs each, alternating")
-    print(f"  {'':10} {'start to first frame (median, min..max)':>44} {'peak RSS (median)':>19}")
-    for name in ("orvane", "baseline"):
+    def median_time(name):
+        return statistics.median(t for t, _ in results[name])
+
+    def median_rss(name):
+        return statistics.median(m for _, m in results[name])
+
+    print(f"\n{title}: {runs} runs each, in turn")
+    print(f"  {'':14} {'start to first frame: median (min..max)':>42} {'peak RSS, median':>18}")
+    for name in results:
         times = [t for t, _ in results[name]]
-        mem = statistics.median(m for _, m in results[name])
-        span = f"{statistics.median(times) * 1000:7.1f} ms ({min(times) * 1000:.1f}..{max(times) * 1000:.1f})"
-        print(f"  {name:10} {span:>44} {mem / 1024:15.1f} MiB")
-    print(f"  {'ratio':10} {orvane_t / base_t:42.3f}x {orvane_m / base_m:17.3f}x"
-          "   (Orvane / baseline)")
-    return orvane_t / base_t, orvane_m / base_m
+        span = (f"{median_time(name) * 1000:7.1f} ms "
+                f"({min(times) * 1000:.1f}..{max(times) * 1000:.1f})")
+        print(f"  {name:14} {span:>42} {median_rss(name) / 1024:14.1f} MiB")
+    for other in [name for name in results if name != "orvane"]:
+        print(f"  {'Orvane/' + other:28} {median_time('orvane') / median_time(other):21.3f}x"
+              f" {median_rss('orvane') / median_rss(other):17.3f}x")
 
 
 def start_xvfb():
@@ -114,10 +119,13 @@ def main():
     parser.add_argument("--timeout", type=float, default=20.0, help="seconds before a run fails")
     args = parser.parse_args()
 
-    programs = {"orvane": os.path.abspath(args.orvane), "baseline": os.path.abspath(args.baseline)}
-    for path in programs.values():
+    orvane, baseline = os.path.abspath(args.orvane), os.path.abspath(args.baseline)
+    for path in (orvane, baseline):
         if not os.access(path, os.X_OK):
             sys.exit(f"not an executable: {path}")
+    # The empty window is the yardstick; the one that also draws a line of text shows what
+    # loading the fonts costs, which any window with a caption on a control pays.
+    programs = {"orvane": [orvane], "baseline": [baseline], "baseline+text": [baseline, "--draw-text"]}
 
     with tempfile.TemporaryDirectory(prefix="orvane-startup-") as runtime_dir:
         os.chmod(runtime_dir, 0o700)

@@ -4,8 +4,12 @@
 //
 // --quit-after-first-frame (or ORVANE_QUIT_AFTER_FIRST_FRAME=1, the switch Orvane reads too)
 // ends the program with exit code 0 as soon as the window's first frame has been painted.
+// --draw-text paints one line of text in the default font, so that the program loads the font
+// database as any window with a caption on a control does: the start-up split between "Qt and a
+// window" and "Qt, a window and fonts".
 #include <QApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -16,7 +20,8 @@ namespace {
 
 class EmptyWindow : public QWidget {
   public:
-    explicit EmptyWindow(bool quitAfterFirstFrame) : quitAfterFirstFrame_(quitAfterFirstFrame) {
+    EmptyWindow(bool quitAfterFirstFrame, bool drawText)
+        : quitAfterFirstFrame_(quitAfterFirstFrame), drawText_(drawText) {
         setWindowTitle("Baseline");
         setFixedSize(256, 103);
     }
@@ -24,6 +29,10 @@ class EmptyWindow : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override {
         QWidget::paintEvent(event);
+        if (drawText_) {
+            QPainter(this).drawText(rect(), Qt::AlignCenter,
+                                    QStringLiteral("Add Item to Menu Bar"));
+        }
         if (quitAfterFirstFrame_ && !quitting_) {
             quitting_ = true;
             // Queued, so the frame just painted is flushed to the screen before the loop ends.
@@ -33,17 +42,23 @@ class EmptyWindow : public QWidget {
 
   private:
     bool quitAfterFirstFrame_;
+    bool drawText_;
     bool quitting_ = false;
 };
 
-bool QuitAfterFirstFrameRequested(int argc, char** argv) {
+bool HasFlag(int argc, char** argv, const char* flag) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quit-after-first-frame") == 0) {
+        if (std::strcmp(argv[i], flag) == 0) {
             return true;
         }
     }
+    return false;
+}
+
+bool QuitAfterFirstFrameRequested(int argc, char** argv) {
     const char* env = std::getenv("ORVANE_QUIT_AFTER_FIRST_FRAME");
-    return env != nullptr && std::strcmp(env, "1") == 0;
+    return HasFlag(argc, argv, "--quit-after-first-frame") ||
+           (env != nullptr && std::strcmp(env, "1") == 0);
 }
 
 }  // namespace
@@ -51,7 +66,7 @@ bool QuitAfterFirstFrameRequested(int argc, char** argv) {
 int main(int argc, char** argv) {
     const bool quitAfterFirstFrame = QuitAfterFirstFrameRequested(argc, argv);
     QApplication app(argc, argv);
-    EmptyWindow window(quitAfterFirstFrame);
+    EmptyWindow window(quitAfterFirstFrame, HasFlag(argc, argv, "--draw-text"));
     if (QScreen* screen = window.screen()) {
         window.move(screen->availableGeometry().center() - window.rect().center());
     }
