@@ -10,9 +10,13 @@
 // - Any handle value is accepted: 0, one never issued, one already destroyed. Such a handle
 //   gives the documented failure value and changes nothing.
 // - Handles are never reused within a run and are never below 0x10000, so a stale handle
-//   stays invalid and a handle is never mistaken for a 16-bit command identifier.
+//   stays invalid and a handle is never mistaken for a 16-bit command identifier. Menus take
+//   even values and windows odd ones, so a window's value passed as a menu (or the other way
+//   round) is an invalid handle. Values stay at or below 0x7FFFFFFF: positive as 32-bit signed
+//   numbers, in a trace and in the lParam of WM_COMMAND.
 // - Captions are stored byte for byte as given ('&' and TAB included); the program's text is
-//   UTF-8.
+//   UTF-8. A byte that is not part of a well-formed UTF-8 sequence is kept and read back like
+//   any other; where a caption is cut it counts as a character of its own.
 // - Single-threaded: call only from the user-interface thread.
 #pragma once
 
@@ -89,13 +93,18 @@ LRESULT SendMessageA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // ---- Windows ---------------------------------------------------------------------------------
 
 // Makes a window with lpfnWndProc as its procedure; hWndParent (0 for a top-level window)
-// owns it: destroying the parent destroys it first. Returns 0 for a null procedure or an
-// invalid parent.
+// owns it: destroying the parent destroys it too. Returns 0 for a null procedure, an invalid
+// parent or a parent that is being destroyed.
 HWND CreateWindowA(WNDPROC lpfnWndProc, HWND hWndParent);
 
 // Sends WM_DESTROY to the window, destroys its child windows and its menu bar with every popup
 // attached to it (recursively); a popup detached before survives. The handle never becomes
 // valid again.
+// Observers (WindowDestroyed) and WM_DESTROY reach the window before its children, all while
+// every handle is still valid; then children are freed before parents. Meanwhile none of these
+// windows takes a new child, and DestroyWindow on one of them returns 0. An exception thrown by
+// a procedure or an observer does not stop the destruction: the first one is rethrown once
+// everything is freed.
 BOOL DestroyWindow(HWND hWnd);
 
 BOOL IsWindow(HWND hWnd);
@@ -117,7 +126,8 @@ HMENU CreateMenu();       // an empty menu bar
 HMENU CreatePopupMenu();  // an empty popup
 
 // Destroys the menu and every popup attached to it, recursively. A destroyed popup's entry
-// leaves the menu it hung from; a destroyed menu bar leaves its window without one.
+// leaves the menu it hung from; a destroyed menu bar leaves its window without one (observers
+// hear MenuBarSet for that window).
 BOOL DestroyMenu(HMENU hMenu);
 
 BOOL IsMenu(HMENU hMenu);
@@ -144,19 +154,21 @@ int GetMenuStringA(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT u
 // Adds a last entry: uFlags MF_STRING a plain item with identifier uIDNewItem; MF_POPUP an
 // entry that opens the popup PopupItemId(popup). A popup can hang from one entry only, and
 // never inside itself or below itself; a menu bar never hangs from an entry. lpNewItem null
-// is an empty caption.
+// is an empty caption. An identifier keeps its low 32 bits (a sign-extended -1 reads back as
+// -1). Flags other than MF_POPUP and MF_BYPOSITION make every menu-changing function fail.
 BOOL AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, const char* lpNewItem);
 
 // Inserts a new entry before the one at uPosition (MF_BYPOSITION); later entries move down
 // one. A position equal to the count, or beyond it, appends. Without MF_BYPOSITION the
 // entry is inserted before the plain item whose identifier is uPosition, wherever it stands
-// below hMenu. Popups as for AppendMenuA.
+// below hMenu (the first in pre-order, as GetMenuStringA finds it), into the menu that holds
+// that item; no such item: returns 0. Popups as for AppendMenuA.
 BOOL InsertMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                  const char* lpNewItem);
 
 // Replaces the entry at uPosition (or the item with that identifier) by the new one, in place.
 // The entry's former popup, if it had one and the new entry does not open the same popup, is
-// detached (not destroyed).
+// detached (not destroyed). A position outside the range fails (it does not append).
 BOOL ModifyMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                  const char* lpNewItem);
 
@@ -183,6 +195,8 @@ protected:
     ~WindowServiceObserver() = default;
 };
 
-// Observers are called in the order they were added. Adding one twice adds it once.
+// Observers are called in the order they were added. Adding one twice adds it once. Either may
+// be called from inside a callback: one removed then is not called again, one added then is
+// called from the next notification on.
 void AddWindowServiceObserver(WindowServiceObserver* observer);
 void RemoveWindowServiceObserver(WindowServiceObserver* observer);
