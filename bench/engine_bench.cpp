@@ -10,7 +10,11 @@
 // something. Nothing is cached, so the figures scale with the number of entries walked.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -188,6 +192,29 @@ void BM_DumpMenu(benchmark::State& state) {
     state.counters["trace"] = Forms::Debug::Enabled ? 1 : 0;
 }
 BENCHMARK(BM_DumpMenu)->Apply(TreeArgs);
+
+// The same walk into the default sink, standard error, pointed at /dev/null for the run: what
+// the rows cost once they reach a file descriptor (the stream writes them unbuffered).
+void BM_DumpMenu_Stderr(benchmark::State& state) {
+    Tree tree;
+    Build(tree, static_cast<Shape>(state.range(0)), static_cast<int>(state.range(1)));
+    std::fflush(stderr);
+    const int savedStderr = dup(STDERR_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDERR_FILENO);
+    std::ostream* previous = Forms::Debug::SetSink(nullptr);
+    for (auto _ : state) {
+        Menu::DumpMenu(tree.bar);
+    }
+    Forms::Debug::SetSink(previous);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    close(devNull);
+    state.SetItemsProcessed(state.iterations() * tree.entries);
+    Describe(state, tree);
+    state.counters["trace"] = Forms::Debug::Enabled ? 1 : 0;
+}
+BENCHMARK(BM_DumpMenu_Stderr)->Apply(TreeArgs);
 
 // DeleteMenuItem on the only item of the innermost of `depth` nested popups, each the only
 // entry of the one above, hung at the end of the menu bar below a tree of items - 1 items: the
