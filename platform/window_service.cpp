@@ -1120,6 +1120,21 @@ size_t LiveWindowCount() {
     return g_state ? g_state->windows.Live() : 0;
 }
 
+bool ResetWindowServiceForTesting() {
+    State* state = g_state;
+    if (!state) {
+        return true;
+    }
+    if (state->menus.Live() != 0 || state->windows.Live() != 0 || state->notifying != 0) {
+        return false;
+    }
+    auto fresh = std::make_unique<State>();
+    fresh->observers = std::move(state->observers);
+    delete state;
+    g_state = fresh.release();
+    return true;
+}
+
 HMENU GetParentMenuOf(HMENU popup) {
     const MenuData* data = LookUpMenu(popup);
     return data ? HMENU{data->parent} : HMENU{};

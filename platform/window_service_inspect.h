@@ -20,3 +20,10 @@ size_t LiveWindowCount();  // windows not destroyed yet (those being destroyed i
 // The menu whose entry the popup hangs from; 0 for a detached popup, a menu bar or an invalid
 // handle.
 HMENU GetParentMenuOf(HMENU popup);
+
+// Forgets every handle ever issued, so that the next ones start from the first values again and
+// a fuzzer's input replays with the same handles. Only while nothing is alive (no menu, no
+// window, no notification running): otherwise returns false and changes nothing. Observers stay
+// registered. After a reset an old handle value may name a new object: this breaks the "never
+// reused" rule on purpose and is for tests only.
+bool ResetWindowServiceForTesting();

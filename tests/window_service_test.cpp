@@ -396,6 +396,13 @@ TEST(WindowService, HandlesAreNeverSmallNeverSharedAndNeverReused) {
     DestroyWindow(nextWindow);
 }
 
+TEST(WindowService, ResetForTestingRefusesWhileAnythingLives) {
+    const HMENU menu = CreatePopupMenu();
+    EXPECT_FALSE(ResetWindowServiceForTesting());
+    EXPECT_TRUE(IsMenu(menu));
+    DestroyMenu(menu);
+}
+
 TEST(WindowService, EveryMenuFunctionFailsSoftlyOnABadMenuHandle) {
     const HWND window = CreateWindowA(QuietProc, {});
     const HMENU destroyed = CreatePopupMenu();
