@@ -1,0 +1,748 @@
+// The program end to end through its real widgets: a person's sessions with the main window, its
+// menu bar and the action dialog, the window hook on its own, and the program's end.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "forms/frmMenuItem.h"
+#include "forms/frmOrvane.h"
+#include "menu/menu.h"
+#include "platform/debug_output.h"
+#include "tests/support/modal_answerer.h"
+
+using namespace TestSupport;
+
+namespace {
+
+const QString kContinue = "Continue.";
+const QString kItemBefore = "Insert Item Before this Point.";
+const QString kItemAfter = "Insert Item After this Point.";
+const QString kSubMenuBefore = "Insert Sub-menu Before this Point.";
+const QString kSubMenuAfter = "Insert Sub-menu After this Point.";
+const QString kDelete = "Delete Item.";
+
+frmOrvane& Main() {
+    return Forms::DefaultInstance<frmOrvane>();
+}
+frmMenuItem& Dialog() {
+    return Forms::DefaultInstance<frmMenuItem>();
+}
+
+// ---- The live menu tree, read through the service ----------------------------------------------
+
+std::string CaptionAt(HMENU hMenu, int position) {
+    char buffer[256] = {};
+    const int n = GetMenuStringA(hMenu, static_cast<UINT>(position), buffer, 256, MF_BYPOSITION);
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+// Entries joined by ", ": a plain item as caption#id (#mnu for the design-time item), a popup
+// entry as caption{entries}.
+std::string Render(HMENU hMenu) {
+    std::string text;
+    for (int position = 0; position < GetMenuItemCount(hMenu); ++position) {
+        text += (position > 0 ? ", " : "") + CaptionAt(hMenu, position);
+        if (const HMENU hPopup = GetSubMenu(hMenu, position)) {
+            text += "{" + Render(hPopup) + "}";
+        } else {
+            const int id = GetMenuItemID(hMenu, position);
+            text += id == Main().mnuMenuItem.CommandId() ? "#mnu" : "#" + std::to_string(id);
+        }
+    }
+    return text;
+}
+
+std::string Tree() {
+    return Render(GetMenu(Main().hWnd()));
+}
+
+// The identifier of the first plain item in pre-order with that caption; -1 if there is none.
+int32_t IdOf(HMENU hMenu, const std::string& caption) {
+    for (int position = 0; position < GetMenuItemCount(hMenu); ++position) {
+        if (const HMENU hPopup = GetSubMenu(hMenu, position)) {
+            if (const int32_t id = IdOf(hPopup, caption); id != -1) {
+                return id;
+            }
+        } else if (CaptionAt(hMenu, position) == caption) {
+            return GetMenuItemID(hMenu, position);
+        }
+    }
+    return -1;
+}
+int32_t IdOf(const std::string& caption) {
+    return IdOf(GetMenu(Main().hWnd()), caption);
+}
+
+std::vector<std::string> TopLevelCaptions() {
+    std::vector<std::string> captions;
+    const HMENU hBar = GetMenu(Main().hWnd());
+    for (int position = 0; position < GetMenuItemCount(hBar); ++position) {
+        captions.push_back(CaptionAt(hBar, position));
+    }
+    return captions;
+}
+
+// Counts DrawMenuBar calls for one window.
+class DrawCounter : public WindowServiceObserver {
+  public:
+    explicit DrawCounter(HWND hWnd) : hWnd_(hWnd) { AddWindowServiceObserver(this); }
+    ~DrawCounter() { RemoveWindowServiceObserver(this); }
+    int count = 0;
+
+  private:
+    void MenuBarSet(HWND) override {}
+    void MenuBarDrawn(HWND hWnd) override { count += hWnd == hWnd_ ? 1 : 0; }
+    void WindowDestroyed(HWND) override {}
+    HWND hWnd_;
+};
+
+// ---- The screen ---------------------------------------------------------------------------------
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+QWidget* MainWidget() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == "Orvane") {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+QPushButton* Button(const QString& caption) {
+    QWidget* main = MainWidget();
+    for (QPushButton* button : main ? main->findChildren<QPushButton*>() : QList<QPushButton*>{}) {
+        if (button->text() == caption) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+QMenuBar* ScreenMenuBar() {
+    QWidget* main = MainWidget();
+    return main ? main->findChild<QMenuBar*>() : nullptr;
+}
+
+QAction* ActionNamed(const QList<QAction*>& actions, const QString& text) {
+    for (QAction* action : actions) {
+        if (action->isVisible() && action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// What the screen's menu bar shows: its top-level titles, none when it is hidden.
+std::vector<std::string> ScreenTopLevel() {
+    std::vector<std::string> titles;
+    QMenuBar* bar = ScreenMenuBar();
+    if (bar && bar->isVisible()) {
+        for (QAction* action : bar->actions()) {
+            if (action->isVisible()) {
+                titles.push_back(action->text().toStdString());
+            }
+        }
+    }
+    return titles;
+}
+
+// Opens the popups along the path on the screen's menu bar, as a person would; returns the
+// innermost popup (open) or nullptr.
+QMenu* OpenOnScreen(const std::vector<QString>& path) {
+    QMenuBar* bar = ScreenMenuBar();
+    if (!bar || path.empty()) {
+        return nullptr;
+    }
+    QAction* top = ActionNamed(bar->actions(), path.front());
+    if (!top || !top->menu()) {
+        return nullptr;
+    }
+    QMenu* menu = top->menu();
+    menu->popup(bar->mapToGlobal(bar->actionGeometry(top).bottomLeft()));
+    for (size_t i = 1; i < path.size(); ++i) {
+        QAction* entry = ActionNamed(menu->actions(), path[i]);
+        if (!entry || !entry->menu()) {
+            return nullptr;
+        }
+        entry->menu()->popup(menu->mapToGlobal(menu->actionGeometry(entry).topRight()));
+        menu = entry->menu();
+    }
+    return menu;
+}
+
+std::vector<std::string> ScreenPopup(const std::vector<QString>& path) {
+    std::vector<std::string> texts;
+    if (QMenu* menu = OpenOnScreen(path)) {
+        for (QAction* action : menu->actions()) {
+            texts.push_back(action->text().toStdString());
+        }
+        menu->hide();
+    }
+    if (QMenuBar* bar = ScreenMenuBar()) {
+        if (QAction* top = ActionNamed(bar->actions(), path.front()); top && top->menu()) {
+            top->menu()->hide();
+        }
+    }
+    Settle();
+    return texts;
+}
+
+// Clicks the item at the end of the path: the popups are opened, the mouse moves onto the item
+// and presses and releases there.
+bool ClickOnScreen(std::vector<QString> path) {
+    const QString item = path.back();
+    path.pop_back();
+    QMenu* menu = OpenOnScreen(path);
+    QAction* action = menu ? ActionNamed(menu->actions(), item) : nullptr;
+    if (!action) {
+        return false;
+    }
+    const QPointF at = menu->actionGeometry(action).center();
+    const QPointF global = menu->mapToGlobal(at);
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(menu, &move);
+    QCoreApplication::sendEvent(menu, &press);
+    QCoreApplication::sendEvent(menu, &release);
+    return true;
+}
+
+// ---- Steps of a session -------------------------------------------------------------------------
+
+using Act = std::function<void()>;
+using Answers = std::vector<ModalAnswer>;
+
+void Arm(const Answers& answers) {
+    for (const ModalAnswer& answer : answers) {
+        AnswerNextModal(answer);
+    }
+}
+
+// Presses one of the main window's buttons on screen; the answers take the windows it opens.
+void Press(const QString& caption, const Answers& answers = {}) {
+    QPushButton* button = Button(caption);
+    ASSERT_NE(button, nullptr) << caption.toStdString();
+    Arm(answers);
+    button->click();
+    if (!answers.empty()) {
+        EXPECT_TRUE(WaitUntilAnswered());
+    }
+    Settle();
+}
+
+// "Add Item to Menu Bar", answered with the popup caption and the item caption.
+Act Add(std::string popup, std::string item) {
+    return [=] { Press("Add Item to Menu Bar", {PromptOk(popup), PromptOk(item)}); };
+}
+Act AddAnswered(Answers answers) {
+    return [=] { Press("Add Item to Menu Bar", answers); };
+}
+
+ModalAnswer Choose(const QString& option) {
+    return DialogChoose(option);
+}
+
+// The dialog closed by its close box after an option was selected.
+ModalAnswer CloseAfterSelecting(const QString& option) {
+    return [option](QWidget* modal) {
+        SelectOption(modal, option);
+        CloseByCloseBox(modal);
+    };
+}
+
+// A menu command as the window system delivers it to the hooked window: WM_COMMAND with the
+// identifier in wParam and lParam 0. The dialog takes the first answer, the prompts the rest.
+Act Command(WPARAM wParam, ModalAnswer dialog, Answers prompts = {}) {
+    return [=] {
+        AnswerNextModal(dialog);
+        Arm(prompts);
+        SendMessageA(Main().hWnd(), WM_COMMAND, wParam, 0);
+        EXPECT_TRUE(AllAnswered());
+    };
+}
+
+// A click on the item with that caption.
+Act Pick(std::string caption, ModalAnswer dialog, Answers prompts = {}) {
+    return [=] {
+        const int32_t id = IdOf(caption);
+        ASSERT_NE(id, -1) << "no item " << caption;
+        Command(static_cast<WPARAM>(id), dialog, prompts)();
+    };
+}
+
+// The same click made with the mouse on the screen's menu bar.
+Act PickOnScreen(std::vector<QString> path, ModalAnswer dialog, Answers prompts = {}) {
+    return [=] {
+        AnswerNextModal(dialog);
+        Arm(prompts);
+        ASSERT_TRUE(ClickOnScreen(path)) << "not on screen: " << path.back().toStdString();
+        EXPECT_TRUE(WaitUntilAnswered());
+        Settle();
+    };
+}
+
+struct Step {
+    const char* what;
+    Act act;
+    std::string tree;               // the live menu tree afterwards
+    std::optional<bool> redrawn{};  // whether DrawMenuBar ran for the window; unset: not checked
+    Act check{};                    // anything further to check afterwards
+};
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Menu::MenuIdCounter = 0;
+        Menu::ItemNameCounter = 0;
+        Menu::SubmenuNameCounter = 0;
+        Main().Load();
+        ASSERT_NE(MainWidget(), nullptr) << "the Load event shows the main window";
+        Settle();
+    }
+    void TearDown() override {
+        Main().Unload();
+        Settle();
+    }
+
+    void RunSession(const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            DrawCounter draws(Main().hWnd());
+            step.act();
+            EXPECT_EQ(Tree(), step.tree);
+            if (step.redrawn) {
+                EXPECT_EQ(draws.count > 0, *step.redrawn);
+            }
+            EXPECT_EQ(ScreenTopLevel(), TopLevelCaptions()) << "the screen's menu bar";
+            EXPECT_FALSE(Dialog().IsLoaded());
+            if (step.check) {
+                step.check();
+            }
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+};
+
+// ---- Sessions -----------------------------------------------------------------------------------
+
+TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
+    QWidget* main = MainWidget();
+    EXPECT_EQ(Tree(), "");
+    EXPECT_FALSE(GetMenu(Main().hWnd())) << "a hidden design-time menu leaves no menu bar";
+    EXPECT_TRUE(ScreenTopLevel().empty());
+    EXPECT_FALSE(Main().mnuSubMenu.Visible());
+    EXPECT_TRUE(Main().AutoRedraw());
+    EXPECT_EQ(Menu::PreviousWindowProc,
+              reinterpret_cast<LONG_PTR>(&Forms::Form::RuntimeWindowProc));
+
+    // Twips at 15 to the pixel; the buttons are centred across the 256-pixel client area.
+    QPushButton* add = Button("Add Item to Menu Bar");
+    QPushButton* dump = Button("Dump  to Debug Window");
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(dump, nullptr);
+    QWidget* client = add->parentWidget();
+    EXPECT_EQ(client->size(), QSize(256, 103));
+    EXPECT_NEAR(add->x(), 53.5, 1);
+    EXPECT_EQ(add->y(), 16);
+    EXPECT_EQ(add->size(), QSize(149, 25));
+    EXPECT_EQ(dump->geometry(), QRect(add->x(), 48, 149, 25));
+    EXPECT_FALSE(add->isDefault());
+    EXPECT_FALSE(dump->isDefault());
+    EXPECT_EQ(add->nextInFocusChain(), dump) << "tab order";
+    EXPECT_EQ(main->minimumSize(), main->maximumSize()) << "the window cannot be resized";
+    EXPECT_FALSE(main->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(main->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(main->windowIcon().availableSizes().contains(QSize(32, 32)));
+    EXPECT_TRUE(main->windowIcon().availableSizes().contains(QSize(16, 16)));
+}
+
+TEST_F(ProgramTest, AddingPopupsAndInsertingItems) {
+    const std::string file = "File{New#103, Open#mnu, Item_06#104}";
+    const std::string edit =
+        "Edit{Find{Next#105, Previous#107}, Cut#101, Copy#100, Paste#102, Special{Plain#106}}";
+    RunSession({
+        {"the first Add fills in and shows the design-time popup; no identifier is spent",
+         Add("File", "Open"), "File{Open#mnu}", true,
+         [] {
+             EXPECT_TRUE(Main().mnuSubMenu.Visible());
+             EXPECT_EQ(Menu::MenuIdCounter, 0);
+             EXPECT_EQ(ScreenPopup({"File"}), std::vector<std::string>{"Open"});
+         }},
+        {"the second Add appends a run-time popup to the right; its item takes 100",
+         Add("Edit", "Copy"), "File{Open#mnu}, Edit{Copy#100}", true},
+        {"an item before the first item of a popup",
+         Pick("Copy", Choose(kItemBefore), {PromptOk("Cut")}),
+         "File{Open#mnu}, Edit{Cut#101, Copy#100}", true},
+        {"an item after the last item of a popup",
+         Pick("Copy", Choose(kItemAfter), {PromptOk("Paste")}),
+         "File{Open#mnu}, Edit{Cut#101, Copy#100, Paste#102}", true},
+        {"the design-time item is clicked like any other, on screen",
+         PickOnScreen({"File", "Open"}, Choose(kItemBefore), {PromptOk("New")}),
+         "File{New#103, Open#mnu}, Edit{Cut#101, Copy#100, Paste#102}", true,
+         [] {
+             EXPECT_EQ(ScreenPopup({"File"}), (std::vector<std::string>{"New", "Open"}));
+         }},
+        {"the prompt offers a new default caption, not the clicked one",
+         Pick("Open", Choose(kItemAfter), {PromptKeepDefault()}),
+         "File{New#103, Open#mnu, Item_06#104}, Edit{Cut#101, Copy#100, Paste#102}", true},
+        {"a sub-menu before an item, inside the same popup",
+         Pick("Cut", Choose(kSubMenuBefore), {PromptOk("Find"), PromptOk("Next")}),
+         file + ", Edit{Find{Next#105}, Cut#101, Copy#100, Paste#102}", true},
+        {"a sub-menu after the last item of a popup",
+         Pick("Paste", Choose(kSubMenuAfter), {PromptOk("Special"), PromptOk("Plain")}),
+         file + ", Edit{Find{Next#105}, Cut#101, Copy#100, Paste#102, Special{Plain#106}}", true},
+        {"an item after an item of a nested popup, clicked on screen",
+         PickOnScreen({"Edit", "Find", "Next"}, Choose(kItemAfter), {PromptOk("Previous")}),
+         file + ", " + edit, true},
+        {"Continue changes nothing and does not redraw", Pick("Previous", Choose(kContinue)),
+         file + ", " + edit, false},
+        {"the close box after selecting an action is Continue",
+         Pick("Previous", CloseAfterSelecting(kDelete)), file + ", " + edit, false},
+        {"the whole wParam is the identifier: 0x10000 + 100 is no item's, so Copy stays",
+         Command(0x10000 + 100, Choose(kDelete)), file + ", " + edit, false,
+         [] { EXPECT_EQ(SeenModals().back().title, "") << "no caption for an unknown command"; }},
+    });
+}
+
+TEST_F(ProgramTest, CancelledPromptsChangeNothingButRedraw) {
+    RunSession({
+        {"Add cancelled at the first prompt asks nothing more", AddAnswered({PromptCancel()}), "",
+         true,
+         [] {
+             EXPECT_EQ(SeenModals().size(), 1u);
+             EXPECT_FALSE(Main().mnuSubMenu.Visible());
+         }},
+        {"Add with the second answer emptied", AddAnswered({PromptOk("File"), PromptEmptied()}), "",
+         true, [] { EXPECT_FALSE(Main().mnuSubMenu.Visible()); }},
+        {"the next successful Add still uses the design-time popup", Add("File", "Open"),
+         "File{Open#mnu}", true},
+        {"an item insertion cancelled", Pick("Open", Choose(kItemBefore), {PromptCancel()}),
+         "File{Open#mnu}", true, [] { EXPECT_EQ(Menu::MenuIdCounter, 0); }},
+        {"an item insertion closed by the prompt's close box",
+         Pick("Open", Choose(kItemAfter), {PromptCloseBox()}), "File{Open#mnu}", true},
+        {"a sub-menu insertion with its item caption emptied",
+         Pick("Open", Choose(kSubMenuBefore), {PromptOk("Tools"), PromptEmptied()}),
+         "File{Open#mnu}", true, [] { EXPECT_EQ(Menu::MenuIdCounter, 0); }},
+        {"a sub-menu insertion left with Esc", Pick("Open", Choose(kSubMenuAfter), {PromptEsc()}),
+         "File{Open#mnu}", true},
+        {"the next insertion takes the identifier a cancelled one would have used",
+         Pick("Open", Choose(kItemAfter), {PromptOk("Save")}), "File{Open#mnu, Save#100}", true},
+    });
+}
+
+TEST_F(ProgramTest, DeletingTakesEmptiedPopupsWithIt) {
+    RunSession({
+        {"design-time popup", Add("File", "Open"), "File{Open#mnu}", true},
+        {"run-time popup", Add("Edit", "Copy"), "File{Open#mnu}, Edit{Copy#100}", true},
+        {"a sub-menu after Copy",
+         Pick("Copy", Choose(kSubMenuAfter), {PromptOk("Find"), PromptOk("Next")}),
+         "File{Open#mnu}, Edit{Copy#100, Find{Next#101}}", true},
+        {"a sub-menu before Next",
+         Pick("Next", Choose(kSubMenuBefore), {PromptOk("Deep"), PromptOk("Down")}),
+         "File{Open#mnu}, Edit{Copy#100, Find{Deep{Down#102}, Next#101}}", true},
+        {"a popup that keeps other entries stays", Pick("Next", Choose(kDelete)),
+         "File{Open#mnu}, Edit{Copy#100, Find{Deep{Down#102}}}", true},
+        {"the first entry of a popup", Pick("Copy", Choose(kDelete)),
+         "File{Open#mnu}, Edit{Find{Deep{Down#102}}}", true},
+        {"the last item three popups down takes all three with it, on screen",
+         PickOnScreen({"Edit", "Find", "Deep", "Down"}, Choose(kDelete)), "File{Open#mnu}", true},
+        {"the design-time item, the last one: the menu bar is empty",
+         PickOnScreen({"File", "Open"}, Choose(kDelete)), "", true,
+         [] { EXPECT_TRUE(Main().mnuSubMenu.Visible()) << "the program never hides it again"; }},
+        {"Add now appends a run-time popup; the design-time menu does not come back",
+         Add("Help", "About"), "Help{About#103}", true},
+        {"and the next one goes to its right", Add("Window", "Tile"),
+         "Help{About#103}, Window{Tile#104}", true,
+         [] { EXPECT_EQ(ScreenPopup({"Window"}), std::vector<std::string>{"Tile"}); }},
+    });
+}
+
+TEST_F(ProgramTest, AnOverflowIsReportedAndLeavesTheMenusAsTheyWere) {
+    const std::string before = "File{Open#mnu}, Edit{Copy#100}";
+    auto reportedOverflow = [] {
+        ASSERT_FALSE(SeenModals().empty());
+        EXPECT_TRUE(SeenModals().back().text.contains("Overflow")) << "a message box reports it";
+        EXPECT_EQ(Menu::MenuIdCounter, 32767);
+    };
+    RunSession({
+        {"design-time popup", Add("File", "Open"), "File{Open#mnu}", true},
+        {"run-time popup; then the identifiers run out", Add("Edit", "Copy"), before, true,
+         [] { Menu::MenuIdCounter = 32767; }},
+        {"Add", AddAnswered({PromptOk("Help"), PromptOk("About"), DismissMessageBox()}), before,
+         std::nullopt, reportedOverflow},
+        {"an item insertion, clicked on screen",
+         PickOnScreen({"Edit", "Copy"}, Choose(kItemBefore),
+                      {PromptOk("Cut"), DismissMessageBox()}),
+         before, std::nullopt, reportedOverflow},
+        {"a sub-menu insertion, clicked on screen",
+         PickOnScreen({"Edit", "Copy"}, Choose(kSubMenuAfter),
+                      {PromptOk("Find"), PromptOk("Next"), DismissMessageBox()}),
+         before, std::nullopt, reportedOverflow},
+        {"the program goes on", PickOnScreen({"Edit", "Copy"}, Choose(kDelete)), "File{Open#mnu}",
+         true},
+    });
+}
+
+TEST_F(ProgramTest, ButtonClicksNeverOpenTheDialog) {
+    std::ostringstream trace;
+    Forms::Debug::SetSink(&trace);
+    Add("File", "Open")();
+    // Anything modal from here on would take this answer instead of staying unanswered.
+    AnswerNextModal([](QWidget* modal) { CloseByCloseBox(modal); });
+    SendMessageA(Main().hWnd(), WM_COMMAND, static_cast<WPARAM>(IdOf("Open")),
+                 HandleAsLParam(Main().cmdDumpToDebug.hWnd()));
+    Press("Dump  to Debug Window");
+    Settle();
+    Forms::Debug::SetSink(nullptr);
+    EXPECT_EQ(DiscardUnusedAnswers(), 1);
+    EXPECT_EQ(SeenModals().size(), 2u) << "only the two prompts of Add";
+    EXPECT_EQ(Tree(), "File{Open#mnu}");
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
+    std::ostringstream heading;
+    Forms::Debug::SetSink(&heading);
+    Menu::WriteTraceHeading();
+
+    std::ostringstream atStart;
+    Forms::Debug::SetSink(&atStart);
+    Press("Dump  to Debug Window");
+
+    Forms::Debug::SetSink(nullptr);
+    Add("File", "Open")();
+    Add("Edit", "Copy")();
+    std::ostringstream afterAdds;
+    Forms::Debug::SetSink(&afterAdds);
+    Press("Dump  to Debug Window");
+    Forms::Debug::SetSink(nullptr);
+
+    if (!Forms::Debug::Enabled) {
+        EXPECT_EQ(atStart.str() + afterAdds.str(), "") << "only a debugging build writes";
+        return;
+    }
+    const std::vector<std::string> head = Lines(heading.str());
+    ASSERT_EQ(head.size(), 3u);
+    EXPECT_EQ(head[0], "");
+    EXPECT_NE(head[1].find("Menu Caption"), std::string::npos);
+    EXPECT_EQ(Lines(atStart.str()), head) << "no menu bar: the heading and no rows";
+
+    const HMENU hBar = GetMenu(Main().hWnd());
+    const HMENU hFile = GetSubMenu(hBar, 0);
+    const HMENU hEdit = GetSubMenu(hBar, 1);
+    std::vector<std::string> expected = head;
+    for (const std::string& row : {
+             Menu::FormatTraceRow("File", hBar, -1, 0),
+             Menu::FormatTraceRow("Open", hFile, Main().mnuMenuItem.CommandId(), 0),
+             Menu::FormatTraceRow("Edit", hBar, -1, 1),
+             Menu::FormatTraceRow("Copy", hEdit, 100, 0),
+         }) {
+        expected.push_back(row);
+    }
+    EXPECT_EQ(Lines(afterAdds.str()), expected);
+    EXPECT_EQ(Tree(), "File{Open#mnu}, Edit{Copy#100}") << "the walk changes nothing";
+}
+
+// ---- The window hook on its own -----------------------------------------------------------------
+
+// A plain form with a menu bar of its own, and a recording procedure under the hook.
+class HostForm : public Forms::Form {
+  public:
+    HostForm() : Form(Design()) {}
+
+  private:
+    static Forms::FormDesign Design() {
+        Forms::FormDesign design;
+        design.Caption = "Host";
+        design.ClientWidth = 3000;
+        design.ClientHeight = 1500;
+        return design;
+    }
+};
+
+struct Received {
+    UINT uMsg;
+    WPARAM wParam;
+    LPARAM lParam;
+    friend bool operator==(const Received&, const Received&) = default;
+};
+std::vector<Received> g_received;
+
+LRESULT Recorder(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    g_received.push_back({uMsg, wParam, lParam});
+    return static_cast<LRESULT>(7000 + g_received.size());
+}
+
+// The window's current procedure, read without changing it.
+LONG_PTR CurrentProc(HWND hWnd) {
+    const LONG_PTR current =
+        SetWindowLongA(hWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&Recorder));
+    SetWindowLongA(hWnd, GWL_WNDPROC, current);
+    return current;
+}
+
+class WindowHookTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_received.clear();
+        host_.Load();
+        hWnd_ = host_.hWnd();
+        runtimeProc_ = SetWindowLongA(hWnd_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&Recorder));
+        const HMENU hBar = CreateMenu();
+        const HMENU hPopup = CreatePopupMenu();
+        AppendMenuA(hPopup, MF_STRING, 500, "Alpha");
+        AppendMenuA(hPopup, MF_STRING, 501, "Beta");
+        AppendMenuA(hBar, MF_POPUP, PopupItemId(hPopup), "Letters");
+        SetMenu(hWnd_, hBar);
+        Menu::HookWindow(host_);
+    }
+    void TearDown() override {
+        Menu::UnhookWindow(host_);
+        SetWindowLongA(hWnd_, GWL_WNDPROC, runtimeProc_);
+        host_.Unload();
+        Settle();
+    }
+    HostForm host_;
+    HWND hWnd_{};
+    LONG_PTR runtimeProc_ = 0;
+};
+
+TEST_F(WindowHookTest, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDialog) {
+    EXPECT_EQ(Menu::PreviousWindowProc, reinterpret_cast<LONG_PTR>(&Recorder));
+    EXPECT_EQ(CurrentProc(hWnd_), reinterpret_cast<LONG_PTR>(&Menu::WindowProc));
+    EXPECT_TRUE(host_.IsLoaded());
+
+    struct Case {
+        const char* what;
+        Received message;
+        const char* dialogTitle;  // nullptr: no dialog
+    };
+    const Case cases[] = {
+        {"a menu command", {WM_COMMAND, 500, 0}, "Alpha"},
+        {"the whole wParam is the identifier", {WM_COMMAND, 0x10000 + 500, 0}, ""},
+        {"a control's notification", {WM_COMMAND, 500, 0x12345}, nullptr},
+        {"any other message", {0x0400, 500, 0}, nullptr},
+        {"a negative lParam", {WM_COMMAND, 501, -1}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearSeenModals();
+        // Anything else modal would take this answer; the hook's own command waits for it.
+        bool receivedBeforeDialogClosed = false;
+        AnswerNextModal([&](QWidget* modal) {
+            receivedBeforeDialogClosed = !g_received.empty() && g_received.back() == c.message;
+            ClickButton(modal, "Ok");
+        });
+        const size_t before = g_received.size();
+        const LRESULT result =
+            SendMessageA(hWnd_, c.message.uMsg, c.message.wParam, c.message.lParam);
+        if (c.dialogTitle) {
+            EXPECT_TRUE(AllAnswered());
+            ASSERT_EQ(SeenModals().size(), 1u);
+            EXPECT_EQ(SeenModals()[0].title, c.dialogTitle);
+            EXPECT_FALSE(receivedBeforeDialogClosed) << "the edit comes before the message goes on";
+        } else {
+            EXPECT_EQ(DiscardUnusedAnswers(), 1) << "no dialog";
+        }
+        ASSERT_EQ(g_received.size(), before + 1);
+        EXPECT_EQ(g_received.back(), c.message);
+        EXPECT_EQ(result, static_cast<LRESULT>(7000 + g_received.size())) << "result passed back";
+    }
+}
+
+TEST_F(WindowHookTest, ADeletedItemsCommandStillGoesOn) {
+    AnswerNextModal(DialogChoose("Delete Item."));
+    SendMessageA(hWnd_, WM_COMMAND, 500, 0);
+    EXPECT_TRUE(AllAnswered());
+    const HMENU hPopup = GetSubMenu(GetMenu(hWnd_), 0);
+    EXPECT_EQ(GetMenuItemCount(hPopup), 1);
+    EXPECT_EQ(GetMenuItemID(hPopup, 0), 501);
+    ASSERT_EQ(g_received.size(), 1u);
+    EXPECT_EQ(g_received[0], (Received{WM_COMMAND, 500, 0}));
+}
+
+TEST_F(WindowHookTest, UnhookPutsTheReplacedProcedureBack) {
+    Menu::UnhookWindow(host_);
+    EXPECT_EQ(CurrentProc(hWnd_), reinterpret_cast<LONG_PTR>(&Recorder));
+    EXPECT_EQ(Menu::PreviousWindowProc, reinterpret_cast<LONG_PTR>(&Recorder)) << "kept";
+    // Unhooked, a menu command opens nothing.
+    AnswerNextModal([](QWidget* modal) { CloseByCloseBox(modal); });
+    SendMessageA(hWnd_, WM_COMMAND, 500, 0);
+    EXPECT_EQ(DiscardUnusedAnswers(), 1);
+    Menu::HookWindow(host_);  // for TearDown
+}
+
+// ---- The end -----------------------------------------------------------------------------------
+
+// Sees the main window's procedure at the moment the window is destroyed.
+class DestroyWatch : public WindowServiceObserver {
+  public:
+    HWND watched{};
+    std::optional<LONG_PTR> procAtDestroy;
+
+  private:
+    void MenuBarSet(HWND) override {}
+    void MenuBarDrawn(HWND) override {}
+    void WindowDestroyed(HWND hWnd) override {
+        if (hWnd == watched) {
+            procAtDestroy = CurrentProc(hWnd);
+        }
+    }
+};
+
+TEST(ProgramEnd, ClosingTheMainWindowUnhooksItAndEndsTheProgram) {
+    DestroyWatch watch;
+    AddWindowServiceObserver(&watch);
+    bool hookedWhileRunning = false;
+    QTimer::singleShot(0, [&] {
+        watch.watched = Main().hWnd();
+        hookedWhileRunning =
+            CurrentProc(watch.watched) == reinterpret_cast<LONG_PTR>(&Menu::WindowProc);
+        // The close box, as the window system sends it.
+        SendMessageA(watch.watched, WM_CLOSE, 0, 0);
+    });
+    char name[] = "orvane";
+    char* argv[] = {name, nullptr};
+    const int exitCode = Forms::RunProgram(1, argv, []() -> Forms::Form& { return Main(); });
+    RemoveWindowServiceObserver(&watch);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(hookedWhileRunning);
+    EXPECT_FALSE(Main().IsLoaded());
+    EXPECT_EQ(Forms::LoadedFormCount(), 0);
+    ASSERT_TRUE(watch.procAtDestroy.has_value()) << "the window was destroyed";
+    EXPECT_EQ(*watch.procAtDestroy, Menu::PreviousWindowProc)
+        << "the previous procedure is back before the window goes";
+    EXPECT_NE(*watch.procAtDestroy, reinterpret_cast<LONG_PTR>(&Menu::WindowProc));
+}
+
+}  // namespace
