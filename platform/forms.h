@@ -251,6 +251,7 @@ private:
     std::function<void()> click_;
     int32_t commandId_ = 0;
     std::vector<MenuControl*> items_;
+    Impl* impl_ = nullptr;  // present while the form is loaded
 };
 
 // ---- Program ---------------------------------------------------------------------------------

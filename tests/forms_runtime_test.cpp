@@ -1,0 +1,878 @@
+// The forms runtime through its real widgets: loading and unloading, default instances, modal
+// display, the messages that reach a subclassing window procedure, the screen's menu bar as a
+// projection of the service, design-time menus, layout in twips, keys and the close box.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/qt/menu_bar_view.h"
+#include "platform/qt/runtime_internal.h"
+#include "platform/window_service.h"
+#include "platform/window_service_inspect.h"
+#include "tests/support/modal_answerer.h"
+
+using namespace Forms;
+using namespace TestSupport;
+using Forms::QtRendering::ServiceMenu;
+
+namespace {
+
+// ---- Test forms -------------------------------------------------------------------------------
+
+const char* const kIcon16[] = {
+    "16 16 2 1",        "  c None",         ". c #2040C0",      "................",
+    ".              .", ".              .", ".              .", ".              .",
+    ".              .", ".              .", ".              .", ".              .",
+    ".              .", ".              .", ".              .", ".              .",
+    ".              .", ".              .", "................",
+};
+
+FormDesign MainDesign() {
+    FormDesign design;
+    design.Caption = "Runtime test";
+    design.ClientWidth = 4200;
+    design.ClientHeight = 2400;
+    design.Border = BorderStyle::FixedSingle;
+    design.Position = StartUpPosition::CenterScreen;
+    design.ShowInTaskbar = true;
+    design.AutoRedraw = false;
+    design.Icon = {kIcon16};
+    return design;
+}
+
+FormDesign DialogDesign() {
+    FormDesign design = MainDesign();
+    design.Caption = "Runtime dialog";
+    design.Border = BorderStyle::FixedDialog;
+    design.Position = StartUpPosition::WindowsDefault;
+    design.ShowInTaskbar = false;
+    return design;
+}
+
+// Tab indexes: fraGroup 0, cmdFirst 1, Beta 2, Alpha 3, cmdSecond 4.
+class TestForm : public Form {
+  public:
+    explicit TestForm(FormDesign design = MainDesign()) : Form(std::move(design)) {}
+
+    CommandButton cmdFirst{*this, "&First", {120, 120, 1200, 375}, 1, [this] {
+                               log.push_back("cmdFirst_Click");
+                               if (onFirstClick) {
+                                   onFirstClick();
+                               }
+                           }};
+    Frame fraGroup{*this, "Group", {120, 600, 2700, 1500}, 0};
+    OptionButtonArray optChoice{*this,
+                                fraGroup,
+                                {
+                                    {"Alpha", {180, 300, 1200, 315}, 3, true},
+                                    {"Beta", {180, 720, 1200, 315}, 2, false},
+                                }};
+    CommandButton cmdSecond{
+        *this, "Second", {1500, 120, 1200, 375}, 4, [this] { log.push_back("cmdSecond_Click"); }};
+    MenuControl mnuFile{*this, "&File", false};
+    MenuControl mnuOpen{mnuFile, "&Open\tCtrl+O", true, [this] {
+                            log.push_back("mnuOpen_Click");
+                            if (onOpenClick) {
+                                onOpenClick();
+                            }
+                        }};
+    MenuControl mnuHidden{mnuFile, "Hidden", false};
+    MenuControl mnuEdit{*this, "&Edit", true};
+    MenuControl mnuCopy{mnuEdit, "Copy", true};
+
+    // The form's own variables: they outlive every unload.
+    std::vector<std::string> log;
+    int loads = 0;
+    int16_t cancelUnload = 0;
+    int32_t chosen = -1;
+    std::function<void()> onLoad;
+    std::function<void()> onUnload;
+    std::function<void()> onFirstClick;
+    std::function<void()> onOpenClick;
+
+    int32_t Selected() {
+        for (Integer i = 0; i <= optChoice.Count() - 1; i += 1) {
+            if (optChoice(i).Value()) {
+                return i.Widen();
+            }
+        }
+        return -1;
+    }
+
+  protected:
+    void Form_Load() override {
+        ++loads;
+        log.push_back("Form_Load");
+        if (onLoad) {
+            onLoad();
+        }
+    }
+    void Form_Unload(int16_t& Cancel) override {
+        log.push_back("Form_Unload");
+        Cancel = cancelUnload;
+        if (onUnload) {
+            onUnload();
+        }
+    }
+};
+
+// ---- Helpers ----------------------------------------------------------------------------------
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QWidget* WindowOf(Form& form) {
+    return QtRendering::FormWidget(form.hWnd());
+}
+QWidget* WidgetOf(Control& control) {
+    return QtRendering::ControlWidget(control.hWnd());
+}
+QMenuBar* BarOf(Form& form) {
+    return QtRendering::FormMenuBar(form.hWnd());
+}
+
+std::string CaptionAt(HMENU menu, int position) {
+    char buffer[256] = {};
+    const int n = GetMenuStringA(menu, static_cast<UINT>(position), buffer, 256, MF_BYPOSITION);
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+// The service's menu tree: a plain item as caption#id, a popup entry as caption{entries}.
+std::string Tree(HMENU menu) {
+    std::string text;
+    for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+        text += (position > 0 ? ", " : "") + CaptionAt(menu, position);
+        if (const HMENU popup = GetSubMenu(menu, position)) {
+            text += "{" + Tree(popup) + "}";
+        } else {
+            text += "#" + std::to_string(GetMenuItemID(menu, position));
+        }
+    }
+    return text;
+}
+std::string Tree(Form& form) {
+    return Tree(GetMenu(form.hWnd()));
+}
+
+std::vector<std::string> Texts(const QList<QAction*>& actions) {
+    std::vector<std::string> texts;
+    for (QAction* action : actions) {
+        texts.push_back(action->text().toStdString());
+    }
+    return texts;
+}
+
+// What the screen's menu bar shows; nothing when it is hidden.
+std::vector<std::string> ScreenBar(Form& form) {
+    QMenuBar* bar = BarOf(form);
+    return bar && !bar->isHidden() ? Texts(bar->actions()) : std::vector<std::string>{};
+}
+
+QAction* Action(const QList<QAction*>& actions, const QString& text) {
+    for (QAction* action : actions) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// Opens the popups along the path as the screen would (aboutToShow reads the entries); returns
+// the innermost one, or nullptr.
+QMenu* Open(Form& form, const std::vector<QString>& path) {
+    QList<QAction*> actions = BarOf(form)->actions();
+    QMenu* menu = nullptr;
+    for (const QString& step : path) {
+        QAction* action = Action(actions, step);
+        menu = action ? action->menu() : nullptr;
+        if (!menu) {
+            return nullptr;
+        }
+        emit menu->aboutToShow();
+        actions = menu->actions();
+    }
+    return menu;
+}
+
+std::vector<std::string> OpenTexts(Form& form, const std::vector<QString>& path) {
+    QMenu* menu = Open(form, path);
+    return menu ? Texts(menu->actions()) : std::vector<std::string>{"(not on screen)"};
+}
+
+// A subclass installed with SetWindowLongA: logs WM_COMMAND and WM_CLOSE into the form's log,
+// then passes every message on.
+std::vector<std::string>* subclassLog = nullptr;
+LONG_PTR previousProc = 0;
+
+LRESULT SubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (subclassLog && uMsg == WM_COMMAND) {
+        subclassLog->push_back("WM_COMMAND " + std::to_string(wParam & 0xFFFF) + " " +
+                               std::to_string(lParam));
+    } else if (subclassLog && uMsg == WM_CLOSE) {
+        subclassLog->push_back("WM_CLOSE");
+    }
+    return CallWindowProcA(reinterpret_cast<WNDPROC>(previousProc), hWnd, uMsg, wParam, lParam);
+}
+
+void Subclass(TestForm& form) {
+    subclassLog = &form.log;
+    previousProc =
+        SetWindowLongA(form.hWnd(), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
+}
+
+class FormsRuntimeTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        for (TestForm* form : {&main_, &dialog_}) {
+            form->cancelUnload = 0;
+            form->onUnload = nullptr;
+            form->Unload();
+        }
+        subclassLog = nullptr;
+        Settle();
+        EXPECT_EQ(LoadedFormCount(), 0);
+    }
+
+    TestForm main_;
+    TestForm dialog_{DialogDesign()};
+};
+
+// ---- Loading and unloading ------------------------------------------------------------------
+
+TEST_F(FormsRuntimeTest, LoadMakesWindowAndControlsBeforeFormLoadAndUnloadDestroysThem) {
+    std::vector<std::string> seenInLoad;
+    main_.onLoad = [&] {
+        // Controls exist before Form_Load runs, in their design state.
+        seenInLoad.push_back(main_.cmdFirst.Caption());
+        seenInLoad.push_back(main_.optChoice(0).Value() ? "Alpha set" : "Alpha clear");
+        seenInLoad.push_back(IsWindow(main_.cmdFirst.hWnd()) ? "button window" : "no window");
+        main_.optChoice(1).SetValue(true);
+    };
+    const size_t windowsBefore = LiveWindowCount();
+    const size_t menusBefore = LiveMenuCount();
+    main_.Load();
+    EXPECT_EQ(seenInLoad, (std::vector<std::string>{"&First", "Alpha set", "button window"}));
+    EXPECT_EQ(LiveWindowCount(), windowsBefore + 6) << "the form's window and one per control";
+    EXPECT_EQ(LiveMenuCount(), menusBefore + 3) << "the menu bar and both design popups";
+    EXPECT_EQ(main_.loads, 1);
+    EXPECT_EQ(main_.Selected(), 1) << "Form_Load's change stands";
+    EXPECT_EQ(LoadedFormCount(), 1);
+    EXPECT_FALSE(WindowOf(main_)->isVisible()) << "loading does not show";
+
+    const HWND form = main_.hWnd();
+    const HWND button = main_.cmdFirst.hWnd();
+    const HWND option = main_.optChoice(1).hWnd();
+    EXPECT_TRUE(IsWindow(form) && IsWindow(button) && IsWindow(option));
+    EXPECT_NE(button, option);
+    main_.onLoad = nullptr;
+    main_.chosen = 7;
+    main_.SetCaption("changed");
+    main_.Unload();
+
+    EXPECT_FALSE(main_.IsLoaded());
+    EXPECT_EQ(LoadedFormCount(), 0);
+    EXPECT_FALSE(IsWindow(form));
+    EXPECT_FALSE(IsWindow(button));
+    EXPECT_FALSE(IsWindow(option));
+    EXPECT_EQ(main_.chosen, 7) << "the form's own variables survive Unload";
+    EXPECT_EQ(main_.log, (std::vector<std::string>{"Form_Load", "Form_Unload"}));
+    EXPECT_EQ(LiveWindowCount(), windowsBefore);
+    EXPECT_EQ(LiveMenuCount(), menusBefore) << "the hidden design popup goes too";
+    std::string problem;
+    EXPECT_TRUE(CheckWindowServiceInvariants(&problem)) << problem;
+
+    // The next load starts again from the design state, with new windows.
+    EXPECT_EQ(main_.Selected(), 0);
+    EXPECT_EQ(main_.loads, 2);
+    EXPECT_EQ(main_.Caption(), "Runtime test");
+    EXPECT_NE(main_.hWnd(), form);
+}
+
+TEST_F(FormsRuntimeTest, TouchingAnUnloadedFormLoadsItOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(TestForm&)> touch;
+    };
+    const Case cases[] = {
+        {"Caption set", [](TestForm& f) { f.SetCaption("x"); }},
+        {"Caption read", [](TestForm& f) { (void)f.Caption(); }},
+        {"hWnd", [](TestForm& f) { (void)f.hWnd(); }},
+        {"AutoRedraw set", [](TestForm& f) { f.SetAutoRedraw(true); }},
+        {"Show", [](TestForm& f) { f.Show(); }},
+        {"button caption", [](TestForm& f) { f.cmdSecond.SetCaption("y"); }},
+        {"frame caption", [](TestForm& f) { f.fraGroup.SetCaption("z"); }},
+        {"control hWnd", [](TestForm& f) { (void)f.cmdFirst.hWnd(); }},
+        {"option value", [](TestForm& f) { (void)f.optChoice(1).Value(); }},
+        {"array count", [](TestForm& f) { (void)f.optChoice.Count(); }},
+        {"menu Visible", [](TestForm& f) { (void)f.mnuFile.Visible(); }},
+        {"menu caption", [](TestForm& f) { f.mnuOpen.SetCaption("w"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        main_.Unload();
+        const int loads = main_.loads;
+        c.touch(main_);
+        EXPECT_TRUE(main_.IsLoaded());
+        EXPECT_EQ(main_.loads, loads + 1);
+    }
+}
+
+TEST_F(FormsRuntimeTest, TheDefaultInstanceIsMadeOnceAndStartsUnloaded) {
+    TestForm& first = DefaultInstance<TestForm>();
+    EXPECT_FALSE(first.IsLoaded());
+    first.Load();
+    first.Unload();
+    first.chosen = 3;
+    EXPECT_EQ(&DefaultInstance<TestForm>(), &first);
+    EXPECT_EQ(DefaultInstance<TestForm>().chosen, 3);
+    EXPECT_EQ(DefaultInstance<TestForm>().loads, 1);
+}
+
+TEST_F(FormsRuntimeTest, AFormUnloadingItselfInFormLoadIsNotLoadedAfterwards) {
+    main_.onLoad = [&] { main_.Unload(); };
+    main_.Show(vbModal);  // returns at once: the form is already unloaded
+    EXPECT_FALSE(main_.IsLoaded());
+    EXPECT_EQ(main_.log, (std::vector<std::string>{"Form_Load", "Form_Unload"}));
+    try {
+        main_.onLoad = [&] { main_.Unload(); };
+        (void)main_.hWnd();
+        ADD_FAILURE() << "hWnd of a form that cannot stay loaded";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.Number(), 364);
+    }
+    main_.onLoad = nullptr;
+}
+
+// ---- Modal display ----------------------------------------------------------------------------
+
+TEST_F(FormsRuntimeTest, ModalShowReturnsOnceTheFormIsUnloadedWithItsVariablesIntact) {
+    main_.Show();
+    Subclass(dialog_);  // a subclass is on the stack when the click unloads the dialog
+    const std::string button = std::to_string(HandleAsLParam(dialog_.cmdFirst.hWnd()));
+    dialog_.onFirstClick = [&] {
+        dialog_.chosen = dialog_.Selected();
+        dialog_.Unload();
+    };
+    bool othersBlocked = false;
+    AnswerNextModal([&](QWidget* modal) {
+        othersBlocked = QApplication::activeModalWidget() == modal &&
+                        modal->windowModality() == Qt::ApplicationModal;
+        SelectOption(modal, "Beta");
+        ClickButton(modal, "First");
+    });
+    dialog_.Show(vbModal);
+
+    EXPECT_TRUE(AllAnswered());
+    EXPECT_TRUE(othersBlocked) << "the program's other windows take no input meanwhile";
+    EXPECT_FALSE(dialog_.IsLoaded());
+    EXPECT_EQ(dialog_.chosen, 1) << "read after the modal display";
+    EXPECT_EQ(dialog_.log, (std::vector<std::string>{"Form_Load", "WM_COMMAND 1 " + button,
+                                                     "cmdFirst_Click", "Form_Unload"}));
+    EXPECT_EQ(dialog_.Selected(), 0) << "the next load is back in the design state";
+    EXPECT_EQ(dialog_.loads, 2);
+}
+
+TEST_F(FormsRuntimeTest, ModalShowEndsWhenTheFormIsClosedOrUnloadedBeforeItShows) {
+    AnswerNextModal(DialogCloseBox());
+    dialog_.Show(vbModal);
+    EXPECT_TRUE(AllAnswered());
+    EXPECT_FALSE(dialog_.IsLoaded());
+    EXPECT_EQ(dialog_.chosen, -1);
+
+    // The close arrives while the modal loop runs, before anybody answers.
+    dialog_.Load();
+    QtRendering::PostMessageQueued(dialog_.hWnd(), WM_CLOSE, 0, 0);
+    dialog_.Show(vbModal);
+    EXPECT_FALSE(dialog_.IsLoaded());
+}
+
+// ---- Messages through the window procedure ----------------------------------------------------
+
+TEST_F(FormsRuntimeTest, ASubclassSeesButtonAndMenuCommandsBeforeTheRuntimesClickEvents) {
+    main_.Show();
+    main_.mnuFile.SetVisible(true);
+    Subclass(main_);
+    main_.log.clear();
+    const std::string button = std::to_string(HandleAsLParam(main_.cmdFirst.hWnd()));
+    const std::string open = std::to_string(main_.mnuOpen.CommandId());
+
+    qobject_cast<QPushButton*>(WidgetOf(main_.cmdFirst))->click();
+    QMenu* file = Open(main_, {"&File"});
+    ASSERT_NE(file, nullptr);
+    QAction* item = Action(file->actions(), "&Open\tCtrl+O");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_TRUE(main_.log.empty()) << "delivered after the Qt signal, never from inside it";
+    Settle();
+    SendMessageA(main_.hWnd(), WM_COMMAND, 100, 0);  // not an item of the form: no Click
+
+    EXPECT_EQ(main_.log, (std::vector<std::string>{"WM_COMMAND 1 " + button, "cmdFirst_Click",
+                                                   "WM_COMMAND " + open + " 0", "mnuOpen_Click",
+                                                   "WM_COMMAND 100 0"}));
+}
+
+TEST_F(FormsRuntimeTest, TheCloseBoxSendsWmCloseWhichUnloadsUnlessUnloadCancels) {
+    for (const int16_t cancel : {int16_t{-1}, int16_t{0}}) {
+        SCOPED_TRACE(cancel);
+        main_.Show();
+        Subclass(main_);
+        main_.log.clear();
+        main_.cancelUnload = cancel;
+        // As the main window does: the subclass takes itself out while the form unloads, and
+        // the message then returns through it after the window is gone.
+        main_.onUnload = [&] {
+            if (!main_.cancelUnload) {
+                SetWindowLongA(main_.hWnd(), GWL_WNDPROC, previousProc);
+            }
+        };
+        WindowOf(main_)->close();
+        EXPECT_TRUE(main_.IsLoaded()) << "WM_CLOSE is queued";
+        Settle();
+        EXPECT_EQ(main_.log, (std::vector<std::string>{"WM_CLOSE", "Form_Unload"}));
+        EXPECT_EQ(main_.IsLoaded(), cancel != 0);
+        if (main_.IsLoaded()) {
+            EXPECT_TRUE(WindowOf(main_)->isVisible());
+            main_.cancelUnload = 0;
+            main_.Unload();
+        }
+    }
+}
+
+// ---- The screen's menu bar --------------------------------------------------------------------
+
+TEST_F(FormsRuntimeTest, TheScreenMenuBarFollowsTheServiceOnDrawMenuBarAndPopupsWhenOpened) {
+    main_.Show();
+    Subclass(main_);
+    const HWND hWnd = main_.hWnd();
+    const HMENU bar = GetMenu(hWnd);
+    const HMENU tools = CreatePopupMenu();
+    const HMENU more = CreatePopupMenu();
+    AppendMenuA(tools, MF_STRING, 200, "&Run\tF5");
+    AppendMenuA(tools, MF_POPUP, PopupItemId(more), "More");
+    AppendMenuA(tools, MF_STRING, 201, "");
+    AppendMenuA(more, MF_STRING, 202, "Deep");
+    AppendMenuA(bar, MF_POPUP, PopupItemId(tools), "&Tools");
+    AppendMenuA(bar, MF_STRING, 203, "Help");
+    EXPECT_EQ(ScreenBar(main_), (std::vector<std::string>{"&Edit"})) << "before DrawMenuBar";
+
+    QPointer<QMenu> editBefore = Action(BarOf(main_)->actions(), "&Edit")->menu();
+    DrawMenuBar(hWnd);
+    EXPECT_EQ(ScreenBar(main_), (std::vector<std::string>{"&Edit", "&Tools", "Help"}));
+    Settle();
+    EXPECT_TRUE(editBefore.isNull()) << "the bar's old popups are deleted, not only removed";
+
+    // A popup reads its entries from the service when it opens; a nested one when it opens.
+    QMenu* toolsMenu = Open(main_, {"&Tools"});
+    ASSERT_NE(toolsMenu, nullptr);
+    ASSERT_NE(qobject_cast<ServiceMenu*>(toolsMenu), nullptr);
+    EXPECT_EQ(qobject_cast<ServiceMenu*>(toolsMenu)->Handle(), tools);
+    EXPECT_EQ(Texts(toolsMenu->actions()), (std::vector<std::string>{"&Run\tF5", "More", ""}));
+    QMenu* moreMenu = Action(toolsMenu->actions(), "More")->menu();
+    ASSERT_NE(moreMenu, nullptr);
+    EXPECT_TRUE(moreMenu->actions().isEmpty()) << "a popup costs nothing until it opens";
+    EXPECT_EQ(OpenTexts(main_, {"&Tools", "More"}), (std::vector<std::string>{"Deep"}));
+
+    // No DrawMenuBar: a popup shows the live tree each time it opens.
+    InsertMenuA(more, 0, MF_BYPOSITION, 204, "Deeper");
+    EXPECT_EQ(OpenTexts(main_, {"&Tools", "More"}), (std::vector<std::string>{"Deeper", "Deep"}));
+
+    // An item of a nested popup, and a plain item on the bar itself.
+    main_.log.clear();
+    Action(Open(main_, {"&Tools", "More"})->actions(), "Deep")->trigger();
+    Action(BarOf(main_)->actions(), "Help")->trigger();
+    Settle();
+    EXPECT_EQ(main_.log, (std::vector<std::string>{"WM_COMMAND 202 0", "WM_COMMAND 203 0"}));
+}
+
+// Rebuilding the menus from inside QAction::triggered deletes the action and its menu while Qt
+// is still in their signal. The command has to arrive after the menu has closed.
+TEST_F(FormsRuntimeTest, AMenuClickThatRebuildsTheMenuBarDoesNotUseTheDeletedMenus) {
+    main_.Show();
+    main_.mnuFile.SetVisible(true);
+    const HWND hWnd = main_.hWnd();
+    const HMENU file = GetSubMenu(GetMenu(hWnd), 0);
+    int rebuilt = 0;
+    // The click takes the clicked item's popup off the bar and redraws, as deleting the last
+    // item of a popup does.
+    main_.onOpenClick = [&] {
+        RemoveMenu(GetMenu(hWnd), 0, MF_BYPOSITION);
+        DrawMenuBar(hWnd);
+        ++rebuilt;
+    };
+    QAction* top = Action(BarOf(main_)->actions(), "&File");
+    ASSERT_NE(top, nullptr);
+    QMenu* menu = top->menu();
+    menu->popup(BarOf(main_)->mapToGlobal(BarOf(main_)->actionGeometry(top).bottomLeft()));
+    QAction* item = Action(menu->actions(), "&Open\tCtrl+O");
+    ASSERT_NE(item, nullptr);
+
+    // A person's click: the mouse moves onto the item and presses and releases there.
+    const QPointF at = menu->actionGeometry(item).center();
+    const QPointF global = menu->mapToGlobal(at);
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(menu, &move);
+    QCoreApplication::sendEvent(menu, &press);
+    QCoreApplication::sendEvent(menu, &release);
+    EXPECT_EQ(rebuilt, 0) << "not from inside the signal";
+    Settle();
+
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(ScreenBar(main_), (std::vector<std::string>{"&Edit"}));
+    EXPECT_TRUE(IsMenu(file)) << "taken off, not destroyed";
+}
+
+// ---- Design-time menus ------------------------------------------------------------------------
+
+std::vector<std::string> TopLevelCaptions(Form& form) {
+    std::vector<std::string> captions;
+    const HMENU bar = GetMenu(form.hWnd());
+    for (int position = 0; position < GetMenuItemCount(bar); ++position) {
+        captions.push_back(CaptionAt(bar, position));
+    }
+    return captions;
+}
+
+TEST_F(FormsRuntimeTest, DesignTimeMenusLiveOnTheWindowsMenuBarInTheService) {
+    main_.Show();
+    const HWND hWnd = main_.hWnd();
+    const std::string open = "#" + std::to_string(main_.mnuOpen.CommandId());
+    const std::string hidden = "#" + std::to_string(main_.mnuHidden.CommandId());
+    const std::string edit = "&Edit{Copy#" + std::to_string(main_.mnuCopy.CommandId()) + "}";
+    const HMENU user = CreatePopupMenu();
+    AppendMenuA(user, MF_STRING, 300, "Mine");
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string tree;
+    };
+    const Step steps[] = {
+        {"at load only the visible top-level menu is on the bar, with its visible items", [] {},
+         edit},
+        {"showing a menu puts its popup on the bar in design order",
+         [&] { main_.mnuFile.SetVisible(true); }, "&File{&Open\tCtrl+O" + open + "}, " + edit},
+        {"a top-level caption changes in place, found by its popup among the program's entries",
+         [&] {
+             InsertMenuA(GetMenu(hWnd), 0, MF_BYPOSITION | MF_POPUP, PopupItemId(user), "User");
+             main_.mnuFile.SetCaption("Fi&le");
+         },
+         "User{Mine#300}, Fi&le{&Open\tCtrl+O" + open + "}, " + edit},
+        {"an item's caption changes in place", [&] { main_.mnuOpen.SetCaption("Open &again"); },
+         "User{Mine#300}, Fi&le{Open &again" + open + "}, " + edit},
+        {"a hidden item shown comes after its visible sibling",
+         [&] { main_.mnuHidden.SetVisible(true); },
+         "User{Mine#300}, Fi&le{Open &again" + open + ", Hidden" + hidden + "}, " + edit},
+        {"and hidden again goes", [&] { main_.mnuHidden.SetVisible(false); },
+         "User{Mine#300}, Fi&le{Open &again" + open + "}, " + edit},
+        {"hidden top-level menus leave the bar; the program's entry stays",
+         [&] {
+             main_.mnuEdit.SetVisible(false);
+             main_.mnuFile.SetVisible(false);
+             EXPECT_FALSE(main_.mnuFile.Visible());
+         },
+         "User{Mine#300}"},
+        {"shown again, each comes back next to its design neighbour",
+         [&] {
+             main_.mnuFile.SetVisible(true);
+             main_.mnuEdit.SetVisible(true);
+         },
+         "User{Mine#300}, Fi&le{Open &again" + open + "}, " + edit},
+        {"the program takes the design popup off the bar: Visible stays, nothing comes back",
+         [&] {
+             RemoveMenu(GetMenu(hWnd), 1, MF_BYPOSITION);
+             main_.mnuFile.SetCaption("Gone");
+             DrawMenuBar(hWnd);
+             EXPECT_TRUE(main_.mnuFile.Visible());
+             EXPECT_EQ(main_.mnuFile.Caption(), "Gone");
+         },
+         "User{Mine#300}, " + edit},
+        {"with no menu left on it the window has no menu bar",
+         [&] {
+             RemoveMenu(GetMenu(hWnd), 0, MF_BYPOSITION);
+             main_.mnuEdit.SetVisible(false);
+         },
+         ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(Tree(main_), step.tree);
+        EXPECT_EQ(ScreenBar(main_), TopLevelCaptions(main_)) << "the screen follows";
+    }
+    EXPECT_FALSE(GetMenu(hWnd));
+    EXPECT_TRUE(BarOf(main_)->isHidden());
+}
+
+TEST_F(FormsRuntimeTest, DesignTimeItemIdentifiersLieOutsideTheProgramsRangeAndStayFixed) {
+    const std::vector<int32_t> ids = {main_.mnuOpen.CommandId(), main_.mnuHidden.CommandId(),
+                                      main_.mnuCopy.CommandId(), dialog_.mnuOpen.CommandId()};
+    for (const int32_t id : ids) {
+        EXPECT_TRUE(id >= 1 && id <= 65535 && (id < 100 || id > 32767)) << id;
+    }
+    EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()).size(), ids.size());
+    EXPECT_EQ(main_.mnuFile.CommandId(), 0) << "a top-level menu opens a popup";
+
+    const std::string before = Tree(main_);
+    main_.Unload();
+    EXPECT_EQ(Tree(main_), before) << "the next load numbers its items the same";
+}
+
+// ---- Layout and window --------------------------------------------------------------------------
+
+TEST(TwipsToPixels, IsTwipsTimesTheDpiOver1440Rounded) {
+    struct Case {
+        int32_t twips;
+        qreal dpi;
+        int pixels;
+    };
+    const Case cases[] = {
+        {15, 96, 1},     {1440, 96, 96},  {1440, 120, 120}, {1440, 144, 144},
+        {3840, 96, 256}, {1545, 96, 103}, {803, 96, 54},    {7, 96, 0},
+        {8, 96, 1},      {0, 96, 0},      {5910, 120, 493}, {-15, 96, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QtRendering::TwipsToPixels(c.twips, c.dpi), c.pixels)
+            << c.twips << " twips at " << c.dpi << " dpi";
+    }
+}
+
+TEST_F(FormsRuntimeTest, ControlsArePlacedInTwipsAtTheScreensDpiAFramesFromItsCorner) {
+    const auto px = [](int left, int top, int width, int height) {
+        return QRect(QtRendering::TwipsToPixelsX(left), QtRendering::TwipsToPixelsY(top),
+                     QtRendering::TwipsToPixelsX(width), QtRendering::TwipsToPixelsY(height));
+    };
+    ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchX(), 96);
+    EXPECT_EQ(px(120, 120, 1200, 375), QRect(8, 8, 80, 25)) << "15 twips to the pixel";
+
+    QWidget* client = QtRendering::FormClientArea(main_.hWnd());
+    EXPECT_EQ(client->size(), px(0, 0, 4200, 2400).size());
+    EXPECT_EQ(WidgetOf(main_.cmdFirst)->parentWidget(), client);
+    EXPECT_EQ(WidgetOf(main_.cmdFirst)->geometry(), px(120, 120, 1200, 375));
+    EXPECT_EQ(WidgetOf(main_.fraGroup)->geometry(), px(120, 600, 2700, 1500));
+    QWidget* beta = WidgetOf(main_.optChoice(1));
+    EXPECT_EQ(beta->parentWidget(), WidgetOf(main_.fraGroup));
+    EXPECT_EQ(beta->geometry(), px(180, 720, 1200, 315));
+}
+
+TEST_F(FormsRuntimeTest, AMenuBarMakesTheWindowTallerAndLeavesTheClientAreaAsItWas) {
+    main_.Show();
+    QWidget* window = WindowOf(main_);
+    QWidget* client = QtRendering::FormClientArea(main_.hWnd());
+    QMenuBar* bar = BarOf(main_);
+    const QSize clientSize = client->size();
+    ASSERT_FALSE(bar->isHidden());
+    const int barHeight = bar->height();
+    EXPECT_GT(barHeight, 10);
+    const QSize withBar(clientSize.width(), clientSize.height() + barHeight);
+    EXPECT_EQ(window->size(), withBar);
+    EXPECT_EQ(client->y(), barHeight);
+
+    main_.mnuEdit.SetVisible(false);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(window->size(), clientSize) << "no menu bar, no strip";
+
+    main_.mnuFile.SetVisible(true);
+    EXPECT_EQ(window->size(), withBar);
+    EXPECT_EQ(client->size(), clientSize);
+
+    // A menu bar emptied by the program keeps its strip while the window has it.
+    RemoveMenu(GetMenu(main_.hWnd()), 0, MF_BYPOSITION);
+    DrawMenuBar(main_.hWnd());
+    ASSERT_TRUE(GetMenu(main_.hWnd()));
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_TRUE(bar->actions().isEmpty());
+    EXPECT_EQ(window->size(), withBar);
+    EXPECT_EQ(client->size(), clientSize);
+}
+
+TEST_F(FormsRuntimeTest, WindowsFollowTheirDesign) {
+    main_.Show();
+    dialog_.Show();
+    for (TestForm* form : {&main_, &dialog_}) {
+        QWidget* window = WindowOf(*form);
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed border";
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_TRUE(window->windowIcon().availableSizes().contains(QSize(16, 16)));
+        for (CommandButton* button : {&form->cmdFirst, &form->cmdSecond}) {
+            auto* push = qobject_cast<QPushButton*>(WidgetOf(*button));
+            EXPECT_FALSE(push->isDefault() || push->autoDefault()) << "no default button";
+        }
+    }
+    EXPECT_EQ(WindowOf(main_)->windowType(), Qt::Window);
+    // Not in the taskbar: a dialog window, transient for the program's window.
+    EXPECT_EQ(WindowOf(dialog_)->windowType(), Qt::Dialog);
+    EXPECT_EQ(WindowOf(dialog_)->windowHandle()->transientParent(),
+              WindowOf(main_)->windowHandle());
+
+    // Centred on the screen's available area.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed = WindowOf(main_)->frameGeometry();
+    EXPECT_NEAR(placed.center().x(), area.center().x(), 1);
+    EXPECT_NEAR(placed.center().y(), area.center().y(), 1);
+
+    // The title shows exactly the caption, also what Qt would take for a placeholder.
+    dialog_.SetCaption("Item [*] 01");
+    EXPECT_EQ(WindowOf(dialog_)->windowHandle()->title(), "Item [*] 01");
+    EXPECT_EQ(dialog_.Caption(), "Item [*] 01");
+    dialog_.SetCaption("");
+    EXPECT_EQ(WindowOf(dialog_)->windowHandle()->title(), "");
+}
+
+TEST_F(FormsRuntimeTest, TabOrderFollowsTheTabIndexesAndAFrameTakesNoFocus) {
+    main_.Show();
+    QWidget* first = WidgetOf(main_.cmdFirst);
+    QWidget* beta = WidgetOf(main_.optChoice(1));
+    QWidget* alpha = WidgetOf(main_.optChoice(0));
+    QWidget* second = WidgetOf(main_.cmdSecond);
+    // The next widget that Tab stops at.
+    const auto next = [](QWidget* widget) {
+        do {
+            widget = widget->nextInFocusChain();
+        } while (!(widget->focusPolicy() & Qt::TabFocus));
+        return widget;
+    };
+    EXPECT_EQ(next(first), beta);
+    EXPECT_EQ(next(beta), alpha);
+    EXPECT_EQ(next(alpha), second);
+    EXPECT_EQ(next(second), first);
+    EXPECT_EQ(WidgetOf(main_.fraGroup)->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(WindowOf(main_)->focusWidget(), first) << "the first in tab order has the focus";
+
+    // When the first in tab order is an option button, its group's selected member takes the
+    // focus; the selection does not move.
+    dialog_.Load();
+    WidgetOf(dialog_.cmdFirst)->setEnabled(false);
+    dialog_.Show();
+    EXPECT_EQ(WindowOf(dialog_)->focusWidget(), WidgetOf(dialog_.optChoice(0)));
+    EXPECT_EQ(dialog_.Selected(), 0);
+}
+
+TEST_F(FormsRuntimeTest, EnterAndEscOnAnOptionButtonNeitherCloseTheFormNorPressAButton) {
+    dialog_.onFirstClick = [&] {
+        dialog_.chosen = dialog_.Selected();
+        dialog_.Unload();
+    };
+    AnswerNextModal([&](QWidget* modal) {
+        SelectOption(modal, "Beta");
+        QWidget* beta = WidgetOf(dialog_.optChoice(1));
+        beta->setFocus();
+        for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            PressKey(beta, key);
+        }
+        ClickButton(modal, "First");
+    });
+    dialog_.Show(vbModal);
+    EXPECT_TRUE(AllAnswered());
+    // A close by Esc, or a press by Enter, would have come before the click.
+    EXPECT_EQ(dialog_.chosen, 1);
+    EXPECT_EQ(std::count(dialog_.log.begin(), dialog_.log.end(), "cmdFirst_Click"), 1);
+    EXPECT_EQ(std::count(dialog_.log.begin(), dialog_.log.end(), "Form_Unload"), 1);
+}
+
+// ---- Errors and the program -------------------------------------------------------------------
+
+TEST_F(FormsRuntimeTest, AFailedCallRaisesARuntimeErrorAndOneInAnEventIsReported) {
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {"array member past the end", [&] { (void)main_.optChoice(2); }, 340},
+        {"array member -1", [&] { (void)main_.optChoice(-1); }, 340},
+        {"an unknown show style", [&] { main_.Show(2); }, ErrInvalidProcedureCall},
+        {"a modal show of a form already shown",
+         [&] {
+             main_.Show();
+             main_.Show(vbModal);
+         },
+         400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.call();
+            ADD_FAILURE() << "no error raised";
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.Number(), c.number);
+        }
+    }
+
+    // Raised while an event is handled: reported, the rest of the event abandoned, and the
+    // program goes on.
+    main_.onFirstClick = [&] {
+        (void)main_.optChoice(9).Value();
+        main_.log.push_back("not reached");
+    };
+    AnswerNextModal(DismissMessageBox());
+    qobject_cast<QPushButton*>(WidgetOf(main_.cmdFirst))->click();
+    EXPECT_TRUE(WaitUntilAnswered());
+    Settle();
+    EXPECT_EQ(std::count(main_.log.begin(), main_.log.end(), "not reached"), 0);
+    ASSERT_EQ(SeenModals().size(), 1u);
+    EXPECT_TRUE(SeenModals()[0].text.contains("340")) << SeenModals()[0].text.toStdString();
+    EXPECT_TRUE(main_.IsLoaded());
+}
+
+TEST_F(FormsRuntimeTest, RunProgramShowsTheStartupFormAndEndsWhenNoFormIsLoaded) {
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    QObject::connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    failsafe.start(10000);
+
+    // The main form shows the dialog and unloads itself from a click: for a moment no form is
+    // loaded, and the program goes on. Closing the dialog then ends it.
+    bool shown = false;
+    main_.onLoad = [&] {
+        QTimer::singleShot(0, [&] {
+            shown = WindowOf(main_)->isVisible();
+            qobject_cast<QPushButton*>(WidgetOf(main_.cmdFirst))->click();
+        });
+    };
+    main_.onFirstClick = [&] {
+        main_.Unload();
+        dialog_.Show();
+        QTimer::singleShot(0, [&] { WindowOf(dialog_)->close(); });
+    };
+    EXPECT_EQ(RunProgram(0, nullptr, [&]() -> Form& { return main_; }), 0);
+    EXPECT_TRUE(shown) << "the startup form is shown";
+    EXPECT_FALSE(main_.IsLoaded());
+    EXPECT_FALSE(dialog_.IsLoaded());
+    EXPECT_EQ(LoadedFormCount(), 0);
+
+    // A startup form that unloads itself in its Load event ends the program at once.
+    main_.onLoad = [&] { main_.Unload(); };
+    EXPECT_EQ(RunProgram(0, nullptr, [&]() -> Form& { return main_; }), 0);
+    EXPECT_TRUE(failsafe.isActive()) << "ended by the program, not by the failsafe";
+    main_.onLoad = nullptr;
+}
+
+}  // namespace
