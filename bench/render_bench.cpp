@@ -1,10 +1,255 @@
 // The Qt rendering of menu bars and popups, on Qt's offscreen platform.
+//
+// A form of the forms runtime (a window of the main window's size) gets a menu bar in the
+// window and menu service; the screen's bar is the runtime's projection of it. DrawMenuBar
+// rebuilds the top level only and a popup reads its entries when it opens, so DrawMenuBar must
+// cost the same whatever the popups hold.
+//
+// "cycle" figures include what a redraw leaves for the event loop: the widgets of the replaced
+// entries are deleted later (deferred deletion), and the window is laid out and painted again.
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+#include <cstdio>
+#include <string>
+
+#include "platform/forms.h"
+#include "platform/qt/menu_bar_view.h"
+#include "platform/qt/runtime_internal.h"
+#include "platform/window_service.h"
+
+namespace {
+
+Forms::FormDesign BenchDesign() {
+    Forms::FormDesign design;
+    design.Caption = "Render bench";
+    design.ClientWidth = 3840;
+    design.ClientHeight = 1545;
+    design.Position = Forms::StartUpPosition::CenterScreen;
+    return design;
+}
+
+class BenchForm : public Forms::Form {
+  public:
+    BenchForm() : Form(BenchDesign()) {}
+};
+
+// A shown form whose menu bar holds `popups` popups of `entries` items each. Unloaded at the
+// end, which destroys the window with its menus.
+class FormWithMenuBar {
+  public:
+    FormWithMenuBar(int popups, int entries) {
+        form_.Show();
+        hWnd_ = form_.hWnd();
+        bar_ = CreateMenu();
+        UINT id = 100;
+        for (int p = 0; p < popups; ++p) {
+            const HMENU popup = CreatePopupMenu();
+            for (int i = 0; i < entries; ++i, ++id) {
+                AppendMenuA(popup, MF_STRING, id, ("Item_" + std::to_string(id)).c_str());
+            }
+            AppendMenuA(bar_, MF_POPUP, PopupItemId(popup),
+                        ("Submenu_" + std::to_string(p)).c_str());
+        }
+        SetMenu(hWnd_, bar_);
+        Settle();
+    }
+    ~FormWithMenuBar() {
+        form_.Unload();
+        Settle();
+    }
+    FormWithMenuBar(const FormWithMenuBar&) = delete;
+    FormWithMenuBar& operator=(const FormWithMenuBar&) = delete;
+
+    HWND Window() const { return hWnd_; }
+    HMENU Bar() const { return bar_; }
+    QMenuBar* ScreenBar() const { return Forms::QtRendering::FormMenuBar(hWnd_); }
+    QWidget* ScreenWindow() const { return Forms::QtRendering::FormWidget(hWnd_); }
+
+    // The screen's popup of the bar entry at position.
+    Forms::QtRendering::ServiceMenu* ScreenPopup(int position) const {
+        return qobject_cast<Forms::QtRendering::ServiceMenu*>(
+            ScreenBar()->actions().at(position)->menu());
+    }
+
+    // Runs what the event loop would: deferred deletions and pending paints.
+    static void Settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    // The window laid out and painted now.
+    void Repaint() const { ScreenWindow()->repaint(); }
+
+  private:
+    BenchForm form_;
+    HWND hWnd_{};
+    HMENU bar_{};
+};
+
+bool BarShows(const FormWithMenuBar& f, int popups) {
+    return f.ScreenBar() && f.ScreenBar()->isVisible() && f.ScreenBar()->actions().size() == popups;
+}
+
+// DrawMenuBar alone: the service's notification and the rebuild of the bar's entries. The
+// deferred deletions it leaves are run with the clock stopped.
+void BM_DrawMenuBar_Call(benchmark::State& state) {
+    const int popups = static_cast<int>(state.range(0));
+    const int entries = static_cast<int>(state.range(1));
+    FormWithMenuBar f(popups, entries);
+    for (auto _ : state) {
+        DrawMenuBar(f.Window());
+        state.PauseTiming();
+        FormWithMenuBar::Settle();
+        state.ResumeTiming();
+    }
+    if (!BarShows(f, popups)) {
+        state.SkipWithError("the screen's bar does not show the service's");
+    }
+    state.SetLabel(std::to_string(popups) + " popups of " + std::to_string(entries));
+}
+
+// DrawMenuBar and everything it causes before the next frame: deferred deletions, layout, paint.
+void BM_DrawMenuBar_Cycle(benchmark::State& state) {
+    const int popups = static_cast<int>(state.range(0));
+    const int entries = static_cast<int>(state.range(1));
+    FormWithMenuBar f(popups, entries);
+    for (auto _ : state) {
+        DrawMenuBar(f.Window());
+        FormWithMenuBar::Settle();
+        f.Repaint();
+    }
+    if (!BarShows(f, popups)) {
+        state.SkipWithError("the screen's bar does not show the service's");
+    }
+    state.SetLabel(std::to_string(popups) + " popups of " + std::to_string(entries));
+}
+
+// Bars of 10 to 1,000 top-level popups of one item each: how the redraw grows with the bar.
+BENCHMARK(BM_DrawMenuBar_Call)
+    ->ArgNames({"popups", "entries"})
+    ->ArgsProduct({{10, 100, 300, 1'000}, {1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMenuBar_Cycle)
+    ->ArgNames({"popups", "entries"})
+    ->Args({1'000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Ten popups growing from 10 to 10,000 entries each: the redraw must not grow with them.
+BENCHMARK(BM_DrawMenuBar_Call)
+    ->ArgNames({"popups", "entries"})
+    ->ArgsProduct({{10}, {10, 100, 1'000, 10'000}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawMenuBar_Cycle)
+    ->ArgNames({"popups", "entries"})
+    ->ArgsProduct({{10}, {10, 100, 1'000, 10'000}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Qt alone, for the split: a QMenuBar of a shown window gets `menus` menus added and then
+// removed one at a time, as a rebuild of the bar does, while the bar is visible (it lays out all
+// its entries again on every change) or hidden (it does not).
+void BM_QtMenuBarAddRemove(benchmark::State& state) {
+    const bool visible = state.range(0) != 0;
+    const int menus = static_cast<int>(state.range(1));
+    QWidget window;
+    auto* bar = new QMenuBar(&window);
+    bar->setNativeMenuBar(false);
+    window.resize(256, 103);
+    window.show();
+    bar->setVisible(visible);
+    QList<QMenu*> made;
+    for (int i = 0; i < menus; ++i) {
+        made.append(new QMenu(QStringLiteral("Submenu_%1").arg(i), bar));
+    }
+    for (auto _ : state) {
+        for (QMenu* menu : made) {
+            bar->addMenu(menu);
+        }
+        for (QMenu* menu : made) {
+            bar->removeAction(menu->menuAction());
+        }
+    }
+    state.SetLabel(std::string(visible ? "visible" : "hidden") + " bar, " + std::to_string(menus) +
+                   " menus");
+}
+BENCHMARK(BM_QtMenuBarAddRemove)
+    ->ArgNames({"visible", "menus"})
+    ->ArgsProduct({{1, 0}, {100, 1'000}})
+    ->Unit(benchmark::kMillisecond);
+
+// Filling a popup from the service, as it does when about to show: one action per entry.
+void BM_PopupPopulate(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    FormWithMenuBar f(1, entries);
+    Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
+    for (auto _ : state) {
+        popup->Populate();
+        state.PauseTiming();
+        FormWithMenuBar::Settle();
+        state.ResumeTiming();
+    }
+    if (popup->actions().size() != entries) {
+        state.SkipWithError("the popup does not show the service's entries");
+    }
+    state.SetLabel(std::to_string(entries) + " entries");
+}
+BENCHMARK(BM_PopupPopulate)
+    ->ArgName("entries")
+    ->Arg(10)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
+
+// Opening the popup on screen: filled, laid out, shown and painted; then closed. The entries of
+// the previous opening are dropped by this one.
+void BM_PopupOpen(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    FormWithMenuBar f(1, entries);
+    Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
+    const QPoint at = f.ScreenBar()->mapToGlobal(QPoint(0, f.ScreenBar()->height()));
+    for (auto _ : state) {
+        popup->popup(at);
+        FormWithMenuBar::Settle();
+        popup->repaint();
+        popup->hide();
+        FormWithMenuBar::Settle();
+    }
+    if (popup->actions().size() != entries) {
+        state.SkipWithError("the popup does not show the service's entries");
+    }
+    state.SetLabel(std::to_string(entries) + " entries");
+}
+BENCHMARK(BM_PopupOpen)
+    ->ArgName("entries")
+    ->Arg(10)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
+
+// The offscreen platform says, on every popup shown, what it cannot do (raise, grab); that is not
+// news for a benchmark table.
+QtMessageHandler previousHandler = nullptr;
+
+void DropPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && text.startsWith(QStringLiteral("This plugin does not support"))) {
+        return;
+    }
+    if (previousHandler) {
+        previousHandler(type, context, text);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    previousHandler = qInstallMessageHandler(DropPlatformNotices);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
