@@ -349,6 +349,22 @@ TEST_F(FormsRuntimeTest, TheDefaultInstanceIsMadeOnceAndStartsUnloaded) {
     EXPECT_EQ(DefaultInstance<TestForm>().loads, 1);
 }
 
+TEST_F(FormsRuntimeTest, AFormDestroyedWhileLoadedTakesItsWindowAlong) {
+    const size_t windowsBefore = LiveWindowCount();
+    const size_t menusBefore = LiveMenuCount();
+    HWND hWnd{};
+    {
+        TestForm local;
+        local.Show();
+        hWnd = local.hWnd();
+    }
+    Settle();
+    EXPECT_FALSE(IsWindow(hWnd));
+    EXPECT_EQ(LiveWindowCount(), windowsBefore);
+    EXPECT_EQ(LiveMenuCount(), menusBefore);
+    EXPECT_EQ(LoadedFormCount(), 0);
+}
+
 TEST_F(FormsRuntimeTest, AFormUnloadingItselfInFormLoadIsNotLoadedAfterwards) {
     main_.onLoad = [&] { main_.Unload(); };
     main_.Show(vbModal);  // returns at once: the form is already unloaded

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/qt/event_boundary.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms::QtRendering {
@@ -107,7 +108,7 @@ void DropEntries(QWidget* menuOrBar) {
 
 ServiceMenu::ServiceMenu(HWND hWnd, HMENU hMenu, const QString& title, QWidget* parent)
     : QMenu(title, parent), hWnd_(hWnd), hMenu_(hMenu) {
-    connect(this, &QMenu::aboutToShow, this, &ServiceMenu::Populate);
+    connect(this, &QMenu::aboutToShow, this, [this] { RunEvent([this] { Populate(); }); });
 }
 
 void ServiceMenu::Populate() {
