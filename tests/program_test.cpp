@@ -380,7 +380,7 @@ TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
 TEST_F(ProgramTest, AddingPopupsAndInsertingItems) {
     const std::string file = "File{New#103, Open#mnu, Item_06#104}";
     const std::string edit =
-        "Edit{Find{Next#105, Previous#107}, Cut#101, Copy#100, Paste#102, Special{Plain#106}}";
+        "Edit{Find{Next#105, Previous#107}, Cut#101, Copy#100, Paste#102, Extras{Plain#106}}";
     RunSession({
         {"the first Add fills in and shows the design-time popup; no identifier is spent",
          Add("File", "Open"), "File{Open#mnu}", true,
@@ -410,8 +410,8 @@ TEST_F(ProgramTest, AddingPopupsAndInsertingItems) {
          Pick("Cut", Choose(kSubMenuBefore), {PromptOk("Find"), PromptOk("Next")}),
          file + ", Edit{Find{Next#105}, Cut#101, Copy#100, Paste#102}", true},
         {"a sub-menu after the last item of a popup",
-         Pick("Paste", Choose(kSubMenuAfter), {PromptOk("Special"), PromptOk("Plain")}),
-         file + ", Edit{Find{Next#105}, Cut#101, Copy#100, Paste#102, Special{Plain#106}}", true},
+         Pick("Paste", Choose(kSubMenuAfter), {PromptOk("Extras"), PromptOk("Plain")}),
+         file + ", Edit{Find{Next#105}, Cut#101, Copy#100, Paste#102, Extras{Plain#106}}", true},
         {"an item after an item of a nested popup, clicked on screen",
          PickOnScreen({"Edit", "Find", "Next"}, Choose(kItemAfter), {PromptOk("Previous")}),
          file + ", " + edit, true},
