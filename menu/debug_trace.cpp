@@ -50,6 +50,22 @@ std::string Row(std::string_view caption, std::string_view handle, std::string_v
     return row;
 }
 
+// A caption may hold a line break (pasted into the prompt); written as it is, it would split its
+// row in two. It shows as the two characters \n (\r for a carriage return).
+std::string OneLine(std::string_view caption) {
+    std::string line;
+    for (const char c : caption) {
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
 }  // namespace
 
 void WriteTraceHeading() {
@@ -60,8 +76,8 @@ void WriteTraceHeading() {
 
 std::string FormatTraceRow(const std::string& caption, HMENU hMenu, int32_t nID,
                            int32_t nPosition) {
-    return Row(caption, std::to_string(static_cast<int32_t>(hMenu.value)), std::to_string(nID),
-               std::to_string(nPosition));
+    return Row(OneLine(caption), std::to_string(static_cast<int32_t>(hMenu.value)),
+               std::to_string(nID), std::to_string(nPosition));
 }
 
 }  // namespace Menu
