@@ -1,7 +1,11 @@
 // Program start and end: the startup form, the only message loop, and the end when no form is
 // loaded any more.
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +23,31 @@ std::vector<Form*>& Loaded() {
 }
 
 bool programLoopRunning = false;
+
+// --quit-after-first-frame or ORVANE_QUIT_AFTER_FIRST_FRAME=1: the program ends with 0 as soon
+// as the startup form's first frame has been painted. For start-up measurements
+// (bench/startup.py); it changes nothing else.
+bool QuitAfterFirstFrameRequested(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quit-after-first-frame") == 0) {
+            return true;
+        }
+    }
+    const char* env = std::getenv("ORVANE_QUIT_AFTER_FIRST_FRAME");
+    return env != nullptr && std::strcmp(env, "1") == 0;
+}
+
+class QuitAfterFirstPaint final : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Queued, so the frame being painted is flushed to the screen first.
+            QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -64,11 +93,18 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
     }
 
     // Loaded (its Load event runs) and then shown, unless its Load event unloaded it.
+    QuitAfterFirstPaint quitAfterFirstPaint;
+    const bool quitAfterFirstFrame = QuitAfterFirstFrameRequested(argc, argv);
     QtRendering::RunEvent([&] {
         Form& form = startupForm();
         form.Load();
         if (form.IsLoaded()) {
             form.Show();
+            if (quitAfterFirstFrame) {
+                if (QWidget* window = QtRendering::FormWidget(form.hWnd())) {
+                    window->installEventFilter(&quitAfterFirstPaint);
+                }
+            }
         }
     });
 
