@@ -271,7 +271,7 @@ void BM_DeleteMenuItem_Cascade(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteMenuItem_Cascade)
     ->ArgNames({"shape", "items", "depth"})
-    ->ArgsProduct({{kFlat, kChain, kBalanced}, {1'000, 32'668}, {0, 1, 50}})
+    ->ArgsProduct({{kFlat, kChain, kBalanced}, {1'000, 32'668}, {0, 1, 4, 50}})
     ->Unit(benchmark::kMicrosecond);
 
 // What stopping and restarting the clock adds to each cascade iteration above (depth 1 and 50).
