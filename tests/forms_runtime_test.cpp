@@ -775,8 +775,17 @@ TEST_F(FormsRuntimeTest, TabOrderFollowsTheTabIndexesAndAFrameTakesNoFocus) {
         } while (!(widget->focusPolicy() & Qt::TabFocus));
         return widget;
     };
-    EXPECT_EQ(next(first), beta);
-    EXPECT_EQ(next(beta), alpha);
+    // The chain follows the tab indexes, Beta (2) before Alpha (3); the option group takes one
+    // Tab stop, at its selected member.
+    const auto nextFocusable = [](QWidget* widget) {
+        do {
+            widget = widget->nextInFocusChain();
+        } while (widget->focusPolicy() == Qt::NoFocus);
+        return widget;
+    };
+    EXPECT_EQ(nextFocusable(first), beta);
+    EXPECT_EQ(nextFocusable(beta), alpha);
+    EXPECT_EQ(next(first), alpha);
     EXPECT_EQ(next(alpha), second);
     EXPECT_EQ(next(second), first);
     EXPECT_EQ(WidgetOf(main_.fraGroup)->focusPolicy(), Qt::NoFocus);

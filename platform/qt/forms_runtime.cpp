@@ -6,6 +6,8 @@
 // window's current procedure (a subclass first, the runtime's own last). So a handler may
 // unload its form, and with it destroy the window whose procedure is on the stack: widgets go
 // with deleteLater, and nothing touches a form's live state after its handler ran.
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -18,6 +20,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -119,6 +124,137 @@ class FormWindow final : public QWidget {
   private:
     HWND hWnd_;
 };
+
+// A screen reader speaks a window's role with its name, the title: a form shown in the taskbar
+// is a window, any other form a dialog. Qt would report a plain widget's client role.
+QAccessibleInterface* FormWindowAccessible(const QString& key, QObject* object) {
+    (void)key;
+    if (auto* window = dynamic_cast<FormWindow*>(object)) {
+        return new QAccessibleWidget(
+            window, window->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window);
+    }
+    return nullptr;
+}
+
+// ---- Font ------------------------------------------------------------------------------------
+
+// The smallest size a form's font is made to fit its captions; below it, reading suffers more
+// than a cut-off caption does.
+constexpr qreal SmallestFitPointSize = 6.0;
+
+// Whether the control's caption, as drawn in its font ('&' marks a mnemonic and takes no room),
+// fits in the room its style leaves for it.
+bool CaptionFits(QWidget* widget) {
+    const QFontMetrics metrics = widget->fontMetrics();
+    const auto fitsIn = [&](const QRect& room, const QString& text) {
+        const QSize size = metrics.size(Qt::TextShowMnemonic, text);
+        return size.width() <= room.width() && size.height() <= room.height();
+    };
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+        return fitsIn(button->style()->subElementRect(
+                          radio ? QStyle::SE_RadioButtonContents : QStyle::SE_PushButtonContents,
+                          &option, button),
+                      button->text());
+    }
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        option.textAlignment = box->alignment();
+        const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxLabel, box);
+        return label.right() < box->width() &&
+               metrics.size(Qt::TextShowMnemonic, box->title()).width() <= label.width();
+    }
+    return true;
+}
+
+// The layouts are fixed in twips, drawn for a small 8-point font, and the desktop's font may be
+// larger or wider. So a form's controls take the desktop's font at its own size when every
+// design caption fits, else at the largest size, in half points, at which they all do. The
+// menu bar, outside the client area, keeps the desktop's font.
+void FitFontToCaptions(QWidget* client, const std::vector<QWidget*>& controls) {
+    QFont font = client->font();
+    const bool inPoints = font.pointSizeF() > 0;
+    for (;;) {
+        client->setFont(font);
+        if (std::all_of(controls.begin(), controls.end(), CaptionFits)) {
+            return;
+        }
+        if (inPoints) {
+            if (font.pointSizeF() - 0.5 < SmallestFitPointSize) {
+                return;
+            }
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        } else {
+            if (font.pixelSize() <= 8) {
+                return;
+            }
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+    }
+}
+
+// ---- Option groups ---------------------------------------------------------------------------
+
+// An option group takes one Tab stop, and its selected option holds it (the first in tab order
+// while none is selected), as on every desktop: Tab enters the group at the selection and
+// leaves it from any option; the arrows move within it, selecting as they go. Qt on its own
+// gives the stop to whichever option had the focus last, which differs once an option took
+// the focus without being selected (pressed with the mouse and let go outside it).
+void GiveGroupTabStop(QWidget* container) {
+    const QList<QRadioButton*> options =
+        container->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    if (options.isEmpty()) {
+        return;
+    }
+    QRadioButton* stop = nullptr;
+    for (QRadioButton* option : options) {
+        if (option->isChecked()) {
+            stop = option;
+            break;
+        }
+    }
+    if (!stop) {
+        QWidget* window = container->window();
+        for (QWidget* w = window->nextInFocusChain(); w != window && !stop;
+             w = w->nextInFocusChain()) {
+            if (auto* option = qobject_cast<QRadioButton*>(w); option && options.contains(option)) {
+                stop = option;
+            }
+        }
+    }
+    for (QRadioButton* option : options) {
+        const Qt::FocusPolicy policy = option->focusPolicy();
+        option->setFocusPolicy(option == stop ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                              : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
+}
+
+// When the focus leaves an option group, its Tab stop goes back to its selected option.
+void WatchOptionFocus() {
+    static bool watching = false;
+    if (watching) {
+        return;
+    }
+    watching = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+        auto* option = qobject_cast<QRadioButton*>(old);
+        if (!option || !dynamic_cast<FormWindow*>(option->window())) {
+            return;
+        }
+        if (!now || !qobject_cast<QRadioButton*>(now) ||
+            now->parentWidget() != option->parentWidget()) {
+            GiveGroupTabStop(option->parentWidget());
+        }
+    });
+}
 
 // The position of the entry from which popup hangs in menu; -1 when it is not there.
 int PositionOfPopup(HMENU menu, HMENU popup) {
@@ -224,6 +360,12 @@ Form* Form::Impl::FormOf(HWND hWnd) {
 }
 
 void Form::Impl::Create(Form& form) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&FormWindowAccessible);
+        return true;
+    }();
+    (void)accessible;
+    WatchOptionFocus();
     const FormDesign& design = form.design_;
     auto impl = std::make_unique<Impl>(form);
     impl->hWnd = CreateWindowA(&Form::RuntimeWindowProc, HWND{});
@@ -272,6 +414,14 @@ void Form::Impl::Create(Form& form) {
     for (size_t i = 1; i < order.size(); ++i) {
         QWidget::setTabOrder(order[i - 1]->impl_->widget, order[i]->impl_->widget);
     }
+    std::vector<QWidget*> widgets;
+    for (const auto& control : live.controls) {
+        widgets.push_back(control->widget);
+        if (qobject_cast<QRadioButton*>(control->widget)) {
+            GiveGroupTabStop(control->widget->parentWidget());
+        }
+    }
+    FitFontToCaptions(client, widgets);
     live.menuView = std::make_unique<QtRendering::MenuBarView>(live.hWnd, bar);
     MakeMenus(form);
     layout->activate();
@@ -323,6 +473,8 @@ void Form::Impl::MakeControl(Form& form, Control& control) {
         impl->caption = option->Design().Caption;
         auto* widget = new QRadioButton(ToQString(impl->caption), parentWidget);
         widget->setChecked(option->Design().Value);
+        QObject::connect(widget, &QRadioButton::toggled, widget,
+                         [parentWidget] { GiveGroupTabStop(parentWidget); });
         impl->widget = widget;
     } else {
         impl->widget = new QWidget(parentWidget);

@@ -78,6 +78,8 @@ std::string InputBox(std::string_view prompt, std::string_view title,
 
     auto* field = new QLineEdit(&dialog);
     field->setObjectName(QStringLiteral("InputBoxText"));
+    // A screen reader names the field by the prompt that asks for it.
+    field->setAccessibleName(FromUtf8(prompt));
     // The answer comes back exactly as typed: no length cap cuts a long default short.
     field->setMaxLength(std::numeric_limits<int>::max());
     field->setText(FromUtf8(defaultText));

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLayout>
 #include <QMenuBar>
+#include <QShortcut>
 #include <string>
 #include <unordered_map>
 
@@ -77,6 +78,44 @@ int OneLineBarHeight() {
     return probe.sizeHint().height();
 }
 
+// The caption as a reader speaks it: '&' marks the next letter as the mnemonic and is not read,
+// "&&" is one '&'.
+QString WithoutMnemonics(const QString& caption) {
+    QString text;
+    text.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
+            ++i;
+        }
+        text += caption[i];
+    }
+    return text;
+}
+
+QAction* FirstChoosable(const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// Opens the first menu of the bar (its popup fills itself as it opens) and highlights its first
+// item; a plain command on the bar is only highlighted.
+void OpenFirstMenu(QMenuBar* bar) {
+    QAction* first = FirstChoosable(bar->actions());
+    if (!first) {
+        return;
+    }
+    bar->setActiveAction(first);
+    if (QMenu* popup = first->menu(); popup && popup->isVisible()) {
+        if (QAction* item = FirstChoosable(popup->actions())) {
+            popup->setActiveAction(item);
+        }
+    }
+}
+
 }  // namespace
 
 QString EntryCaption(HMENU hMenu, int position) {
@@ -108,6 +147,8 @@ void DropEntries(QWidget* menuOrBar) {
 
 ServiceMenu::ServiceMenu(HWND hWnd, HMENU hMenu, const QString& title, QWidget* parent)
     : QMenu(title, parent), hWnd_(hWnd), hMenu_(hMenu) {
+    // Qt names a popup by its window title, which a popup of the menu bar does not have.
+    setAccessibleName(WithoutMnemonics(title));
     connect(this, &QMenu::aboutToShow, this, [this] { RunEvent([this] { Populate(); }); });
 }
 
@@ -128,6 +169,17 @@ void ServiceMenu::Populate() {
 
 MenuBarView::MenuBarView(HWND hWnd, QMenuBar* bar) : hWnd_(hWnd), bar_(bar) {
     Registry().Add(this);
+    // F10 opens the bar's first menu with its first item highlighted, as on GNOME (on Windows
+    // it highlights the menu, and Down opens it). Alt alone and Alt with a caption's marked
+    // letter are QMenuBar's own.
+    if (QWidget* window = bar->window(); window && window != bar) {
+        auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), window);
+        QObject::connect(f10, &QShortcut::activated, bar, [bar] {
+            if (bar->isVisible()) {
+                OpenFirstMenu(bar);
+            }
+        });
+    }
 }
 
 MenuBarView::~MenuBarView() {
