@@ -226,6 +226,8 @@ std::vector<CaptionCase> CaptionCases() {
         {"255 characters", std::string(255, 'x'), std::string(255, 'x')},
         {"256 characters", std::string(256, 'x'), std::string(255, 'x')},
         {"10,000 characters", tenThousand, tenThousand.substr(0, 255)},
+        {"a two-byte character that just fits", std::string(253, 'x') + e,
+         std::string(253, 'x') + e},
         {"a two-byte character across the cut", std::string(254, 'x') + e, std::string(254, 'x')},
         {"a four-byte character across the cut", std::string(253, 'x') + grin + "y",
          std::string(253, 'x')},
@@ -299,8 +301,10 @@ TEST_F(BadInputTest, ALineBreakInACaptionSplitsItsDumpRow) {
     const std::string caption = "Line one\nLine two\r";
     Command(100, {DialogChoose(kItemAfter), PromptOk(caption)});
     EXPECT_EQ(FullCaption(GetSubMenu(Bar(), 1), 1), caption);
+    EXPECT_EQ(Menu::FormatTraceRow(caption, Bar(), 101, 1).find_first_of("\r\n"),
+              std::string::npos);
     if (!Forms::Debug::Enabled) {
-        GTEST_SKIP() << "only a debugging build writes the trace";
+        return;  // only a debugging build writes the trace
     }
     const std::vector<std::string> rows = Lines(Dump());
     ASSERT_EQ(rows.size(), 3u + 5u) << "the heading and one line per entry";

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -476,6 +477,16 @@ void CollectItems(const std::vector<Entry>& menu, std::vector<int>& path,
     }
 }
 
+size_t Depth(const std::vector<Entry>& menu) {
+    size_t depth = 0;
+    for (const Entry& entry : menu) {
+        if (entry.popup) {
+            depth = std::max(depth, 1 + Depth(entry.entries));
+        }
+    }
+    return depth;
+}
+
 size_t CountEntries(const std::vector<Entry>& menu) {
     size_t count = menu.size();
     for (const Entry& entry : menu) {
@@ -487,9 +498,12 @@ size_t CountEntries(const std::vector<Entry>& menu) {
 // What the sessions did, for the summary line.
 struct Tally {
     int adds = 0, clicks = 0, onScreen = 0, nowhere = 0, dumps = 0, overflows = 0, detached = 0;
+    size_t deepest = 0, longestCascade = 0;
     Tally& operator+=(const Tally& t) {
         adds += t.adds, clicks += t.clicks, onScreen += t.onScreen, nowhere += t.nowhere;
         dumps += t.dumps, overflows += t.overflows, detached += t.detached;
+        deepest = std::max(deepest, t.deepest);
+        longestCascade = std::max(longestCascade, t.longestCascade);
         return *this;
     }
 };
@@ -508,7 +522,10 @@ class Session {
     Result Run() {
         // The runtime also writes each error report to standard error; that is kept for the
         // failure report instead of filling the log.
-        std::streambuf* const savedErrors = std::cerr.rdbuf(errors_.rdbuf());
+        struct KeepErrors {
+            std::streambuf* saved;
+            ~KeepErrors() { std::cerr.rdbuf(saved); }
+        } keepErrors{std::cerr.rdbuf(errors_.rdbuf())};
         const Reference::Counters start = model_.CountersNow();
         Menu::MenuIdCounter = start.menuId;
         Menu::ItemNameCounter = start.itemName;
@@ -535,7 +552,6 @@ class Session {
         for (const Entry& popup : model_.Detached()) {
             DestroyMenu(HMENU{popup.handle});
         }
-        std::cerr.rdbuf(savedErrors);
         return result;
     }
 
@@ -570,7 +586,7 @@ class Session {
         CollectItems(model_.Bar(), path, items);
         const size_t entries = CountEntries(model_.Bar());
 
-        const int addWeight = entries < 8 ? 20 : entries > 60 ? 2 : 10;
+        const int addWeight = entries < 8 ? 20 : entries > 60 ? 2 : seed_ % 3 == 2 ? 3 : 10;
         const int clickWeight = items.empty() ? 0 : 65;
         switch (rng_.Weighted({addWeight, clickWeight, 10, 4, 1})) {
             case 0:
@@ -594,11 +610,15 @@ class Session {
     }
 
     DialogAnswer RandomDialogAnswer(size_t entries) {
-        const int deleteWeight = entries > 40 ? 45 : 18;
+        // Every third seed builds deep: mostly sub-menus, few deletions until the tree is big.
+        const bool deep = seed_ % 3 == 2;
+        const int deleteWeight = entries > (deep ? 90 : 40) ? 45 : deep ? 6 : 18;
+        const int subMenuWeight = deep ? 30 : 10;
         switch (rng_.Weighted({80, 3, 3, 4})) {
             case 0:
                 return {DialogReply::Ok,
-                        static_cast<int>(rng_.Weighted({5, 15, 15, 10, 10, deleteWeight}))};
+                        static_cast<int>(rng_.Weighted(
+                            {5, 15, 15, subMenuWeight, subMenuWeight, deleteWeight}))};
             case 1:
                 return {DialogReply::OkUntouched, 0};
             case 2:
@@ -928,6 +948,9 @@ class Session {
             problems.push_back("service invariant: " + invariant);
         }
 
+        tally_.deepest = std::max(tally_.deepest, Depth(model_.Bar()));
+        tally_.longestCascade =
+            std::max(tally_.longestCascade, model_.Detached().size() - detachedChecked_);
         // Popups taken off in this step stay as they were taken off, hanging nowhere.
         for (; detachedChecked_ < model_.Detached().size(); ++detachedChecked_) {
             CheckDetached(model_.Detached()[detachedChecked_], problems);
@@ -1069,7 +1092,8 @@ TEST(RandomSessions, EveryStepMatchesTheReferenceModel) {
               << seconds << " s: " << tally.adds << " adds, " << tally.clicks << " item clicks ("
               << tally.onScreen << " on screen), " << tally.nowhere << " clicks on no item, "
               << tally.dumps << " dumps, " << tally.overflows << " overflows, " << tally.detached
-              << " popups detached\n";
+              << " popups detached (up to " << tally.longestCascade << " in one step), popups "
+              << tally.deepest << " deep at most\n";
     qInstallMessageHandler(previousMessageHandler);
 }
 
