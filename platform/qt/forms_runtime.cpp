@@ -182,11 +182,8 @@ bool CaptionFits(QWidget* widget) {
 void FitFontToCaptions(QWidget* client, const std::vector<QWidget*>& controls) {
     QFont font = client->font();
     const bool inPoints = font.pointSizeF() > 0;
-    for (;;) {
-        client->setFont(font);
-        if (std::all_of(controls.begin(), controls.end(), CaptionFits)) {
-            return;
-        }
+    // A form that needs no smaller font keeps following the desktop's.
+    while (!std::all_of(controls.begin(), controls.end(), CaptionFits)) {
         if (inPoints) {
             if (font.pointSizeF() - 0.5 < SmallestFitPointSize) {
                 return;
@@ -198,6 +195,7 @@ void FitFontToCaptions(QWidget* client, const std::vector<QWidget*>& controls) {
             }
             font.setPixelSize(font.pixelSize() - 1);
         }
+        client->setFont(font);
     }
 }
 
