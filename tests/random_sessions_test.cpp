@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QWindow>
 #include <algorithm>
@@ -446,6 +447,7 @@ enum class Delivery {
     Send,    // SendMessageA inside the event boundary, as the window system dispatches it
     Post,    // queued for the window, as the screen's menus deliver it
     Screen,  // the real QAction of the screen's menu bar, its popups opened on the way
+    Mouse,   // the same popups opened, and the mouse pressed and released on the item
 };
 const char* Name(Delivery delivery) {
     switch (delivery) {
@@ -455,6 +457,8 @@ const char* Name(Delivery delivery) {
             return "queued";
         case Delivery::Screen:
             return "on screen";
+        case Delivery::Mouse:
+            return "mouse";
     }
     return "?";
 }
@@ -634,7 +638,7 @@ class Session {
 
     bool ClickLive(const Target& target, size_t entries) {
         const DialogAnswer dialog = RandomDialogAnswer(entries);
-        const auto delivery = static_cast<Delivery>(rng_.Below(3));
+        const auto delivery = static_cast<Delivery>(rng_.Below(4));
         return Command(static_cast<uint32_t>(target.id), dialog, delivery, &target.path,
                        "click #" + std::to_string(target.id));
     }
@@ -730,7 +734,7 @@ class Session {
         // Open the popups along the path first, as a person does, and see what they show.
         QAction* action = nullptr;
         std::vector<QMenu*> opened;
-        if (delivery == Delivery::Screen) {
+        if (delivery == Delivery::Screen || delivery == Delivery::Mouse) {
             action = OpenOnScreen(*path, opened, problems);
         }
         const Reference::Outcome expected =
@@ -756,10 +760,42 @@ class Session {
                     (*it)->hide();
                 }
                 break;
+            case Delivery::Mouse:
+                if (action) {
+                    ++tally_.onScreen;
+                    // An item on the menu bar itself (put there next to a popup entry by the
+                    // stray command -1) is clicked on the bar.
+                    ClickWithMouse(
+                        opened.empty() ? static_cast<QWidget*>(ScreenMenuBar()) : opened.back(),
+                        action);
+                }
+                // A click on an item closes the whole chain of popups; make sure of it.
+                for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
+                    (*it)->hide();
+                }
+                break;
         }
         WaitUntilAnswered(10000);
         Settle();
         return Check(expected, draws.count > 0, problems);
+    }
+
+    static void ClickWithMouse(QWidget* menu, QAction* action) {
+        const QRect geometry = qobject_cast<QMenu*>(menu)
+                                   ? static_cast<QMenu*>(menu)->actionGeometry(action)
+                                   : static_cast<QMenuBar*>(menu)->actionGeometry(action);
+        // A long caption makes an entry wider than the screen, which the menu is cut to: the click
+        // goes to the part of the entry that is there.
+        const QPointF at = geometry.intersected(menu->rect()).center();
+        const QPointF global = menu->mapToGlobal(at);
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &move);
+        QCoreApplication::sendEvent(menu, &press);
+        QCoreApplication::sendEvent(menu, &release);
     }
 
     // Opens the popups down to the item's menu; returns the item's action, or nullptr.
