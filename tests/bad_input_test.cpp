@@ -277,6 +277,7 @@ TEST_F(BadInputTest, OddCaptionsAreStoredShownAndReadBackAsTyped) {
         const std::vector<std::string> rows = Lines(Dump());
         if (Forms::Debug::Enabled) {
             ASSERT_EQ(rows.size(), 3u + 5u) << "the heading and one line per entry";
+            EXPECT_EQ(rows[7].rfind(c.readBack, 0), 0u) << "the row starts with the caption";
             EXPECT_EQ(rows[7], Menu::FormatTraceRow(c.readBack, hEdit, 101, 1));
             EXPECT_EQ(rows[6], Menu::FormatTraceRow("Copy", hEdit, 100, 0));
         }

@@ -550,6 +550,9 @@ class Session {
         if (result.passed) {
             result.passed = CheckAllDetached();
         }
+        if (result.passed) {
+            result.passed = CloseMainWindow();
+        }
         Main().Unload();
         Settle();
         // Nothing in the program destroys a detached popup; the session cleans up after itself.
@@ -924,6 +927,11 @@ class Session {
             Compare(model_.Bar(), live_, "bar", knownHandles_, problems);
         }
 
+        // The design-time popup is the first the bar shows.
+        if (designPopup_ == 0 && model_.DesignMenuUsed() && !model_.Bar().empty()) {
+            designPopup_ = model_.Bar().front().handle;
+        }
+
         // Counters: as the model has them, and never back.
         const Reference::Counters now{Menu::MenuIdCounter.Widen(), Menu::ItemNameCounter.Widen(),
                                       Menu::SubmenuNameCounter.Widen()};
@@ -996,6 +1004,49 @@ class Session {
             return true;
         }
         return Fail(problems);
+    }
+
+    // The session ends as a person ends it, with the main window's close box: the window goes
+    // with its menu bar and every popup on it; popups taken off before stay, but for the
+    // design-time popup, which belongs to the form.
+    bool CloseMainWindow() {
+        Note("close the main window");
+        const HWND hWnd = Main().hWnd();
+        std::vector<uint32_t> attached{model_.MenuBarHandle()};
+        CollectPopups(model_.Bar(), attached);
+        Forms::QtRendering::FormWidget(hWnd)->close();
+        for (int i = 0; i < 100 && Main().IsLoaded(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        std::vector<std::string> problems;
+        if (Main().IsLoaded() || IsWindow(hWnd)) {
+            problems.push_back("the close box did not unload the main window");
+        }
+        if (Forms::LoadedFormCount() != 0) {
+            problems.push_back("a form is still loaded");
+        }
+        for (const uint32_t handle : attached) {
+            if (handle != 0 && IsMenu(HMENU{handle})) {
+                problems.push_back("menu " + std::to_string(handle) +
+                                   " of the window's menu bar outlived the window");
+            }
+        }
+        for (const Entry& popup : model_.Detached()) {
+            if (popup.handle != designPopup_ && !IsMenu(HMENU{popup.handle})) {
+                problems.push_back("detached popup " + std::to_string(popup.handle) +
+                                   " went with the window");
+            }
+        }
+        return problems.empty() || Fail(problems);
+    }
+
+    static void CollectPopups(const std::vector<Entry>& menu, std::vector<uint32_t>& handles) {
+        for (const Entry& entry : menu) {
+            if (entry.popup) {
+                handles.push_back(entry.handle);
+                CollectPopups(entry.entries, handles);
+            }
+        }
     }
 
     void CheckDetached(const Entry& popup, std::vector<std::string>& problems) {
@@ -1075,6 +1126,7 @@ class Session {
     std::ostringstream errors_;
     Tally tally_;
     QSize clientSize_;
+    uint32_t designPopup_ = 0;
 };
 
 // Offscreen, a popup can neither raise itself nor grab the keyboard, and Qt says so each time
