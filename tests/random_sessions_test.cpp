@@ -40,6 +40,7 @@
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "platform/qt/event_boundary.h"
+#include "platform/qt/menu_bar_view.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service_inspect.h"
 #include "tests/reference_model.h"
@@ -227,6 +228,12 @@ std::vector<std::string> Captions(const std::vector<Entry>& menu) {
         captions.push_back(entry.caption);
     }
     return captions;
+}
+
+// The popup a screen entry opens (0 for a plain item).
+uint32_t ShownPopup(QAction* action) {
+    auto* menu = qobject_cast<Forms::QtRendering::ServiceMenu*>(action->menu());
+    return menu ? menu->Handle().value : 0;
 }
 
 // The title a window shows (Qt's "[*]" placeholder already worked out).
@@ -819,6 +826,12 @@ class Session {
                 return nullptr;
             }
             QAction* action = actions[path[level]];
+            const Entry& entry = (*menu)[static_cast<size_t>(path[level])];
+            if (ShownPopup(action) != (entry.popup ? entry.handle : 0)) {
+                problems.push_back(where + ": entry " + std::to_string(path[level]) +
+                                   " does not open the popup it stands for");
+                return nullptr;
+            }
             if (level + 1 == path.size()) {
                 return action;
             }
@@ -964,27 +977,25 @@ class Session {
                                        : "the menu bar was not redrawn");
         }
 
-        // The screen's menu bar shows the top level.
-        if (QMenuBar* bar = ScreenMenuBar()) {
-            if (bar->isVisible() != model_.HasMenuBar()) {
-                problems.push_back(bar->isVisible() ? "the screen shows a menu bar, expected none"
-                                                    : "the screen shows no menu bar");
-            } else if (bar->isVisible() && Texts(bar->actions()) != Captions(model_.Bar())) {
-                problems.push_back("the screen's menu bar does not show the top-level captions");
-            } else if (bar->isVisible()) {
-                for (qsizetype i = 0; i < bar->actions().size(); ++i) {
-                    if ((bar->actions()[i]->menu() != nullptr) != model_.Bar()[i].popup) {
-                        problems.push_back("the screen's menu bar entry " + std::to_string(i) +
-                                           " is not what it is in the tree");
-                    }
+        // The screen's menu bar shows the top level: each entry's caption, and for a popup entry
+        // a menu of that very popup. The widget is made when the window first has a menu bar.
+        QMenuBar* bar = ScreenMenuBar();
+        const bool shown = bar && bar->isVisible();
+        if (shown != model_.HasMenuBar()) {
+            problems.push_back(shown ? "the screen shows a menu bar, expected none"
+                                     : "the screen shows no menu bar");
+        } else if (shown && Texts(bar->actions()) != Captions(model_.Bar())) {
+            problems.push_back("the screen's menu bar does not show the top-level captions");
+        } else if (shown) {
+            for (qsizetype i = 0; i < bar->actions().size(); ++i) {
+                if (ShownPopup(bar->actions()[i]) != model_.Bar()[static_cast<size_t>(i)].handle) {
+                    problems.push_back("the screen's menu bar entry " + std::to_string(i) +
+                                       " does not open the popup it stands for");
                 }
             }
-            if (QWidget* client = Forms::QtRendering::FormClientArea(Main().hWnd());
-                client->size() != clientSize_) {
-                problems.push_back("the client area changed its size");
-            }
-        } else {
-            problems.push_back("the main window has no menu bar widget");
+        }
+        if (Forms::QtRendering::FormClientArea(Main().hWnd())->size() != clientSize_) {
+            problems.push_back("the client area changed its size");
         }
 
         std::string invariant;
