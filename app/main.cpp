@@ -2,4 +2,6 @@
 #include "forms/frmOrvane.h"
 #include "platform/forms.h"
 
-int main(int argc, char** argv) { return Forms::Run<frmOrvane>(argc, argv); }
+int main(int argc, char** argv) {
+    return Forms::Run<frmOrvane>(argc, argv);
+}

@@ -36,6 +36,8 @@ frmMenuItem::frmMenuItem()
                 }),
       cmdOk(*this, "Ok", {120, 2100, 1155, 435}, 4, [this] { cmdOk_Click(); }) {}
 
+// By value: the dialog works on its own copy of the caption.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 MenuAction frmMenuItem::ProcessMenuClick(std::string strMenuItemCaption) {
     // The dialog is unloaded here, so this first touch loads it in its design state and its
     // Load event resets ChosenAction.

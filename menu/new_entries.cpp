@@ -44,17 +44,17 @@ std::string NextSubmenuName() {
 Boolean PromptMenuItem(std::string& strItemCaption) {
     strItemCaption = NextItemName();
     strItemCaption = Forms::InputBox(kMenuCaptionPrompt, kPromptTitle, strItemCaption);
-    return Forms::ToBoolean(strItemCaption != "");
+    return Forms::ToBoolean(!strItemCaption.empty());
 }
 
 Boolean PromptMenuAndItem(std::string& strSubMenuCaption, std::string& strItemCaption) {
     strSubMenuCaption = NextSubmenuName();
     strSubMenuCaption = Forms::InputBox(kMenuCaptionPrompt, kPromptTitle, strSubMenuCaption);
-    if (strSubMenuCaption != "") {
+    if (!strSubMenuCaption.empty()) {
         strItemCaption = NextItemName();
         strItemCaption = Forms::InputBox(kSubMenuCaptionPrompt, kPromptTitle, strItemCaption);
     }
-    return Forms::ToBoolean(strItemCaption != "" && strSubMenuCaption != "");
+    return Forms::ToBoolean(!strItemCaption.empty() && !strSubMenuCaption.empty());
 }
 
 void AddSubMenu(HMENU hParentMenu, const std::string& strSubMenuCaption,

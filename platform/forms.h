@@ -72,7 +72,7 @@ class Control;
 class MenuControl;
 
 class Form {
-public:
+  public:
     explicit Form(FormDesign design);
     virtual ~Form();
     Form(const Form&) = delete;
@@ -103,18 +103,18 @@ public:
 
     struct Impl;  // the rendering's live state, present while loaded
 
-protected:
+  protected:
     virtual void Form_Load() {}
     virtual void Form_Unload(int16_t& Cancel) { (void)Cancel; }
 
-private:
+  private:
     friend class Control;
     friend class MenuControl;
     friend struct Impl;
 
     FormDesign design_;
-    std::vector<Control*> controls_;     // in declaration order
-    std::vector<MenuControl*> menus_;    // in declaration order
+    std::vector<Control*> controls_;   // in declaration order
+    std::vector<MenuControl*> menus_;  // in declaration order
     std::unique_ptr<Impl> impl_;
     bool loading_ = false;
 };
@@ -131,7 +131,7 @@ F& DefaultInstance() {
 // A control lives in the form's design (its design values) and, while the form is loaded, on
 // screen. Every property access loads an unloaded form first.
 class Control {
-public:
+  public:
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
     virtual ~Control() = default;
@@ -143,7 +143,7 @@ public:
 
     struct Impl;  // the rendering's live widget, present while the form is loaded
 
-protected:
+  protected:
     Control(Form& owner, Control* container, TwipsRect place, int16_t tabIndex);
     Impl& Live();  // loads the form if needed
 
@@ -152,13 +152,13 @@ protected:
     TwipsRect place_;
     int16_t tabIndex_;
 
-private:
+  private:
     friend struct Form::Impl;
     Impl* impl_ = nullptr;
 };
 
 class CommandButton : public Control {
-public:
+  public:
     CommandButton(Form& owner, std::string caption, TwipsRect place, int16_t tabIndex,
                   std::function<void()> click = {});
     void SetCaption(std::string_view caption);
@@ -167,7 +167,7 @@ public:
     const std::string& DesignCaption() const { return caption_; }
     void Click() const;  // runs the Click event handler
 
-private:
+  private:
     std::string caption_;
     std::function<void()> click_;
 };
@@ -175,13 +175,13 @@ private:
 // A group box. Controls placed in it are measured from its top-left corner; option buttons in
 // one frame form one group.
 class Frame : public Control {
-public:
+  public:
     Frame(Form& owner, std::string caption, TwipsRect place, int16_t tabIndex);
     void SetCaption(std::string_view caption);
     std::string Caption();
     const std::string& DesignCaption() const { return caption_; }
 
-private:
+  private:
     std::string caption_;
 };
 
@@ -193,26 +193,26 @@ struct OptionButtonDesign {
 };
 
 class OptionButton : public Control {
-public:
+  public:
     OptionButton(Form& owner, Control* container, OptionButtonDesign design);
     Boolean Value();
     void SetValue(bool value);
     std::string Caption();
     const OptionButtonDesign& Design() const { return design_; }
 
-private:
+  private:
     OptionButtonDesign design_;
 };
 
 // A control array of option buttons with indexes 0..count-1.
 class OptionButtonArray {
-public:
+  public:
     OptionButtonArray(Form& owner, Frame& container, std::vector<OptionButtonDesign> members);
     Integer Count();
     // The member with that index; raises ErrControlArrayElementMissing for any other.
     OptionButton& operator()(Integer index);
 
-private:
+  private:
     Form& owner_;
     std::vector<std::unique_ptr<OptionButton>> members_;
 };
@@ -223,7 +223,7 @@ private:
 // window whose top-level menus are all hidden has no menu bar at all. Identifiers of
 // design-time items lie outside 100..32767.
 class MenuControl {
-public:
+  public:
     MenuControl(Form& owner, std::string caption, bool visible);  // top-level
     MenuControl(MenuControl& parent, std::string caption, bool visible,
                 std::function<void()> click = {});  // item of parent's popup
@@ -242,7 +242,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend struct Form::Impl;
     Form& owner_;
     MenuControl* parent_;

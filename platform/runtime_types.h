@@ -18,13 +18,13 @@ inline constexpr int32_t ErrControlArrayElementMissing = 340;
 // A runtime error. The runtime catches it at the boundary of the event being handled, reports
 // it to the user in a message box and abandons the rest of that event; the program goes on.
 class RuntimeError : public std::runtime_error {
-public:
+  public:
     RuntimeError(int32_t number, const std::string& description)
         : std::runtime_error(description), number_(number) {}
     int32_t Number() const { return number_; }
     std::string Description() const { return what(); }
 
-private:
+  private:
     int32_t number_;
 };
 
@@ -37,7 +37,9 @@ private:
 // tests as a condition directly.
 enum Boolean : int16_t { False = 0, True = -1 };
 
-constexpr Boolean ToBoolean(bool b) { return b ? True : False; }
+constexpr Boolean ToBoolean(bool b) {
+    return b ? True : False;
+}
 
 // ---- Integer ---------------------------------------------------------------------------------
 
@@ -45,7 +47,7 @@ constexpr Boolean ToBoolean(bool b) { return b ? True : False; }
 // error and leaves the operands as they were. It widens to 32 bits with its sign through
 // Widen(); there is no implicit conversion, so mixed arithmetic cannot slip past the check.
 class Integer {
-public:
+  public:
     static constexpr int32_t Min = -32768;
     static constexpr int32_t Max = 32767;
 
@@ -55,16 +57,23 @@ public:
 
     constexpr int32_t Widen() const { return value_; }
 
-    friend constexpr Integer operator+(Integer a, Integer b) { return Integer(a.value_ + b.value_); }
-    friend constexpr Integer operator-(Integer a, Integer b) { return Integer(a.value_ - b.value_); }
-    friend constexpr Integer operator*(Integer a, Integer b) { return Integer(a.value_ * b.value_); }
+    friend constexpr Integer operator+(Integer a, Integer b) {
+        return Integer(a.value_ + b.value_);
+    }
+    friend constexpr Integer operator-(Integer a, Integer b) {
+        return Integer(a.value_ - b.value_);
+    }
+    friend constexpr Integer operator*(Integer a, Integer b) {
+        return Integer(a.value_ * b.value_);
+    }
     constexpr Integer& operator+=(Integer b) { return *this = *this + b; }
     constexpr Integer& operator-=(Integer b) { return *this = *this - b; }
 
     friend constexpr bool operator==(Integer a, Integer b) = default;
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads a defaulted <=>
     friend constexpr auto operator<=>(Integer a, Integer b) = default;
 
-private:
+  private:
     static constexpr int16_t Checked(int32_t v) {
         if (v < Min || v > Max) {
             RaiseOverflow();

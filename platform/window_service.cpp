@@ -27,6 +27,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -632,9 +633,9 @@ BOOL DestroyWindow(HWND hWnd) {
             }
         }
     }
-    for (auto window = doomed.rbegin(); window != doomed.rend(); ++window) {
+    for (const uint32_t window : std::views::reverse(doomed)) {
         try {
-            FreeWindow(*state, *window);
+            FreeWindow(*state, window);
         } catch (...) {
             // Only a failed allocation gets here.
             if (!firstError) {

@@ -69,10 +69,14 @@ inline constexpr BOOL FALSE = 0;
 
 // The "identifier or popup" value that names a popup in AppendMenuA / InsertMenuA /
 // ModifyMenuA with MF_POPUP.
-constexpr UINT_PTR PopupItemId(HMENU popup) { return popup.value; }
+constexpr UINT_PTR PopupItemId(HMENU popup) {
+    return popup.value;
+}
 
 // A button's window handle as it travels in the lParam of WM_COMMAND.
-constexpr LPARAM HandleAsLParam(HWND hWnd) { return static_cast<LPARAM>(hWnd.value); }
+constexpr LPARAM HandleAsLParam(HWND hWnd) {
+    return static_cast<LPARAM>(hWnd.value);
+}
 
 // ---- Window procedures -----------------------------------------------------------------------
 
@@ -82,8 +86,7 @@ constexpr LPARAM HandleAsLParam(HWND hWnd) { return static_cast<LPARAM>(hWnd.val
 LONG_PTR SetWindowLongA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 
 // Runs lpPrevWndFunc with the message and returns its result; 0 when lpPrevWndFunc is null.
-LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT uMsg, WPARAM wParam,
-                        LPARAM lParam);
+LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 // Calls the window's current procedure and returns its result; 0 for an invalid window.
 // The window may be destroyed from inside its own procedure: the service holds no reference
@@ -183,7 +186,7 @@ BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
 // How a renderer learns what to draw. Plain C++, no toolkit types. Callbacks run synchronously
 // inside the service call that caused them; an observer must not change menus from inside them.
 class WindowServiceObserver {
-public:
+  public:
     // SetMenu gave the window another menu bar (or none).
     virtual void MenuBarSet(HWND hWnd) = 0;
     // DrawMenuBar was called for the window.
@@ -191,7 +194,7 @@ public:
     // The window is being destroyed; its handle is still valid during the call.
     virtual void WindowDestroyed(HWND hWnd) = 0;
 
-protected:
+  protected:
     ~WindowServiceObserver() = default;
 };
 

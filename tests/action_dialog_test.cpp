@@ -47,7 +47,7 @@ struct Opened {
 };
 
 // Records the dialog as it opened, then runs the answer.
-ModalAnswer Recording(Opened& opened, ModalAnswer answer) {
+ModalAnswer Recording(Opened& opened, const ModalAnswer& answer) {
     return [&opened, answer](QWidget* modal) {
         auto* frame = modal->findChild<QGroupBox*>();
         opened = {modal->windowTitle(), frame ? frame->title() : QString("(no frame)"),

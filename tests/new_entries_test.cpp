@@ -52,7 +52,7 @@ class NewEntriesTest : public ::testing::Test {
     }
 
     // Arms an answer for the next prompt that records what the prompt showed.
-    void Answer(TestSupport::ModalAnswer answer) {
+    void Answer(const TestSupport::ModalAnswer& answer) {
         TestSupport::AnswerNextModal([this, answer](QWidget* modal) {
             SeenPrompt seen{modal->windowTitle().toStdString(), "", ""};
             if (const auto* label = modal->findChild<QLabel*>(QStringLiteral("InputBoxPrompt"))) {

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -87,6 +88,7 @@ int32_t IdOf(const std::string& caption) {
 std::vector<std::string> TopLevelCaptions() {
     std::vector<std::string> captions;
     const HMENU hBar = GetMenu(Main().hWnd());
+    captions.reserve(static_cast<size_t>(std::max(GetMenuItemCount(hBar), 0)));
     for (int position = 0; position < GetMenuItemCount(hBar); ++position) {
         captions.push_back(CaptionAt(hBar, position));
     }
@@ -250,10 +252,10 @@ void Press(const QString& caption, const Answers& answers = {}) {
 }
 
 // "Add Item to Menu Bar", answered with the popup caption and the item caption.
-Act Add(std::string popup, std::string item) {
+Act Add(const std::string& popup, const std::string& item) {
     return [=] { Press("Add Item to Menu Bar", {PromptOk(popup), PromptOk(item)}); };
 }
-Act AddAnswered(Answers answers) {
+Act AddAnswered(const Answers& answers) {
     return [=] { Press("Add Item to Menu Bar", answers); };
 }
 
@@ -271,7 +273,7 @@ ModalAnswer CloseAfterSelecting(const QString& option) {
 
 // A menu command as the window system delivers it to the hooked window: WM_COMMAND with the
 // identifier in wParam and lParam 0. The dialog takes the first answer, the prompts the rest.
-Act Command(WPARAM wParam, ModalAnswer dialog, Answers prompts = {}) {
+Act Command(WPARAM wParam, const ModalAnswer& dialog, const Answers& prompts = {}) {
     return [=] {
         AnswerNextModal(dialog);
         Arm(prompts);
@@ -281,7 +283,7 @@ Act Command(WPARAM wParam, ModalAnswer dialog, Answers prompts = {}) {
 }
 
 // A click on the item with that caption.
-Act Pick(std::string caption, ModalAnswer dialog, Answers prompts = {}) {
+Act Pick(const std::string& caption, const ModalAnswer& dialog, const Answers& prompts = {}) {
     return [=] {
         const int32_t id = IdOf(caption);
         ASSERT_NE(id, -1) << "no item " << caption;
@@ -290,7 +292,8 @@ Act Pick(std::string caption, ModalAnswer dialog, Answers prompts = {}) {
 }
 
 // The same click made with the mouse on the screen's menu bar.
-Act PickOnScreen(std::vector<QString> path, ModalAnswer dialog, Answers prompts = {}) {
+Act PickOnScreen(const std::vector<QString>& path, const ModalAnswer& dialog,
+                 const Answers& prompts = {}) {
     return [=] {
         AnswerNextModal(dialog);
         Arm(prompts);

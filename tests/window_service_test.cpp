@@ -209,7 +209,7 @@ const MenuCase kMenuCases[] = {
          AppendMenuA(m, MF_STRING, 1, "&File\tCtrl+F");
          AppendMenuA(m, MF_STRING, 2, nullptr);
          char buffer[4] = "abc";
-         log << (Caption(m, 0) == "&File\tCtrl+F") << Caption(m, 1).size()
+         log << (Caption(m, 0) == "&File\tCtrl+F") << static_cast<long long>(Caption(m, 1).size())
              << GetMenuStringA(m, 0, buffer, 1, MF_BYPOSITION) << std::to_string(buffer[0])
              << GetMenuStringA(m, 0, nullptr, 0, MF_BYPOSITION)
              << GetMenuStringA(m, 0, buffer, 0, MF_BYPOSITION);
@@ -821,7 +821,9 @@ TEST(WindowService, LongMenuEditsAgreeWithAPlainList) {
         const UINT position = static_cast<UINT>(rng() % (model.size() + 2));
         if (model.empty() || roll < (growing ? 6u : 2u)) {
             ASSERT_TRUE(InsertMenuA(menu, position, MF_BYPOSITION, step, "item"));
-            model.insert(model.begin() + std::min<size_t>(position, model.size()), step);
+            model.insert(model.begin() +
+                             static_cast<std::ptrdiff_t>(std::min<size_t>(position, model.size())),
+                         step);
         } else if (roll == 9 && position < model.size()) {
             ASSERT_TRUE(ModifyMenuA(menu, position, MF_BYPOSITION, step, "changed"));
             model[position] = step;

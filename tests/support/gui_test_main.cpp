@@ -1,9 +1,9 @@
 // The main of every GUI test: a headless platform unless one is chosen, the QApplication before
 // any test, and the modal watcher running for the whole run.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>

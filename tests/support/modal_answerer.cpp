@@ -190,7 +190,7 @@ class Watcher : public QObject {
 
     // The answer runs from a queued call, not from inside this timer's handler: an answer that
     // opens a nested modal loop would otherwise keep this timer from firing again.
-    void Apply(QPointer<QWidget> window, ModalAnswer answer) {
+    void Apply(const QPointer<QWidget>& window, ModalAnswer answer) {
         ++S().inFlight;
         QTimer::singleShot(0, this, [window, answer = std::move(answer)] {
             if (window && window->isVisible()) {
