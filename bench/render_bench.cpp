@@ -139,6 +139,69 @@ BENCHMARK(BM_DrawMenuBar_Cycle)
     ->Args({1'000, 1})
     ->Unit(benchmark::kMillisecond);
 
+// What the program's edits do to the bar: one popup appended (as "Add Item to Menu Bar" does)
+// and taken off again (as deleting its last item does), each followed by DrawMenuBar. Two
+// redraws per iteration, each changing one entry of a shown bar.
+void BM_DrawMenuBar_AppendRemove(benchmark::State& state) {
+    const int popups = static_cast<int>(state.range(0));
+    FormWithMenuBar f(popups, 1);
+    const HMENU extra = CreatePopupMenu();
+    AppendMenuA(extra, MF_STRING, 99, "Item_99");
+    for (auto _ : state) {
+        AppendMenuA(f.Bar(), MF_POPUP, PopupItemId(extra), "Submenu_new");
+        DrawMenuBar(f.Window());
+        RemoveMenu(f.Bar(), static_cast<UINT>(popups), MF_BYPOSITION);
+        DrawMenuBar(f.Window());
+        state.PauseTiming();
+        FormWithMenuBar::Settle();
+        state.ResumeTiming();
+    }
+    if (!BarShows(f, popups)) {
+        state.SkipWithError("the screen's bar does not show the service's");
+    }
+    DestroyMenu(extra);
+    state.SetLabel(std::to_string(popups) + " popups, one appended and removed");
+}
+BENCHMARK(BM_DrawMenuBar_AppendRemove)
+    ->ArgName("popups")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1'000)
+    ->Unit(benchmark::kMillisecond);
+
+// Every entry of a shown bar replaced: SetMenu alternates between two menu bars of `popups`
+// popups each.
+void BM_SetMenu_Replace(benchmark::State& state) {
+    const int popups = static_cast<int>(state.range(0));
+    FormWithMenuBar f(popups, 1);
+    const HMENU other = CreateMenu();
+    for (int p = 0; p < popups; ++p) {
+        const HMENU popup = CreatePopupMenu();
+        AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(20'000 + p), "Item");
+        AppendMenuA(other, MF_POPUP, PopupItemId(popup), ("Other_" + std::to_string(p)).c_str());
+    }
+    for (auto _ : state) {
+        SetMenu(f.Window(), other);
+        SetMenu(f.Window(), f.Bar());
+        state.PauseTiming();
+        FormWithMenuBar::Settle();
+        state.ResumeTiming();
+    }
+    if (!BarShows(f, popups)) {
+        state.SkipWithError("the screen's bar does not show the service's");
+    }
+    DestroyMenu(other);
+    state.SetLabel(std::to_string(popups) + " popups, all replaced twice");
+}
+BENCHMARK(BM_SetMenu_Replace)
+    ->ArgName("popups")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1'000)
+    ->Unit(benchmark::kMillisecond);
+
 // Ten popups growing from 10 to 10,000 entries each: the redraw must not grow with them.
 BENCHMARK(BM_DrawMenuBar_Call)
     ->ArgNames({"popups", "entries"})

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -496,7 +497,8 @@ TEST_F(FormsRuntimeTest, TheScreenMenuBarFollowsTheServiceOnDrawMenuBarAndPopups
     DrawMenuBar(hWnd);
     EXPECT_EQ(ScreenBar(main_), (std::vector<std::string>{"&Edit", "&Tools", "Help"}));
     Settle();
-    EXPECT_TRUE(editBefore.isNull()) << "the bar's old popups are deleted, not only removed";
+    EXPECT_EQ(Action(BarOf(main_)->actions(), "&Edit")->menu(), editBefore.data())
+        << "an entry that did not change keeps its popup";
 
     // A popup reads its entries from the service when it opens; a nested one when it opens.
     QMenu* toolsMenu = Open(main_, {"&Tools"});
@@ -519,6 +521,186 @@ TEST_F(FormsRuntimeTest, TheScreenMenuBarFollowsTheServiceOnDrawMenuBarAndPopups
     Action(BarOf(main_)->actions(), "Help")->trigger();
     Settle();
     EXPECT_EQ(main_.log, (std::vector<std::string>{"WM_COMMAND 202 0", "WM_COMMAND 203 0"}));
+
+    // An entry taken off the bar takes its popup along.
+    QPointer<QMenu> toolsBefore = toolsMenu;
+    RemoveMenu(bar, 1, MF_BYPOSITION);
+    DrawMenuBar(hWnd);
+    EXPECT_EQ(ScreenBar(main_), (std::vector<std::string>{"&Edit", "Help"}));
+    Settle();
+    EXPECT_TRUE(toolsBefore.isNull()) << "the bar's old popups are deleted, not only removed";
+}
+
+// Counts what a QMenuBar is told about its entries: each of these makes a shown bar lay out all
+// its entries again. Notes whether the bar was shown at each.
+class BarChanges : public QObject {
+  public:
+    explicit BarChanges(QMenuBar* bar) : bar_(bar) { bar->installEventFilter(this); }
+    int count = 0;
+    int whileShown = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == bar_ &&
+            (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved ||
+             event->type() == QEvent::ActionChanged)) {
+            ++count;
+            whileShown += bar_->isVisible() ? 1 : 0;
+        }
+        return false;
+    }
+
+  private:
+    QMenuBar* bar_;
+};
+
+// Rebuilding every entry on each DrawMenuBar made a shown bar of 1,000 popups take seconds: Qt
+// lays out the whole bar again on every entry added or removed. Only what changed is touched.
+TEST_F(FormsRuntimeTest, DrawMenuBarTouchesOnlyTheBarEntriesThatChanged) {
+    main_.Show();
+    const HWND hWnd = main_.hWnd();
+    const HMENU bar = GetMenu(hWnd);
+    const HMENU tools = CreatePopupMenu();
+    AppendMenuA(tools, MF_STRING, 200, "Run");
+    AppendMenuA(bar, MF_POPUP, PopupItemId(tools), "&Tools");
+    AppendMenuA(bar, MF_STRING, 203, "Help");
+    DrawMenuBar(hWnd);
+    Settle();
+    ASSERT_EQ(ScreenBar(main_), (std::vector<std::string>{"&Edit", "&Tools", "Help"}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> shown;
+        int touched;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, {"&Edit", "&Tools", "Help"}, 0},
+        {"a popup appended",
+         [&] {
+             const HMENU view = CreatePopupMenu();
+             AppendMenuA(view, MF_STRING, 204, "Zoom");
+             AppendMenuA(bar, MF_POPUP, PopupItemId(view), "&View");
+         },
+         {"&Edit", "&Tools", "Help", "&View"},
+         1},
+        {"a popup inserted in front",
+         [&] {
+             const HMENU first = CreatePopupMenu();
+             AppendMenuA(first, MF_STRING, 205, "One");
+             InsertMenuA(bar, 0, MF_BYPOSITION | MF_POPUP, PopupItemId(first), "First");
+         },
+         {"First", "&Edit", "&Tools", "Help", "&View"},
+         1},
+        {"an entry removed in the middle",
+         [&] { RemoveMenu(bar, 2, MF_BYPOSITION); },
+         {"First", "&Edit", "Help", "&View"},
+         1},
+        {"a popup retitled",
+         [&] {
+             ModifyMenuA(bar, 0, MF_BYPOSITION | MF_POPUP, PopupItemId(GetSubMenu(bar, 0)),
+                         "Fir&st");
+         },
+         {"Fir&st", "&Edit", "Help", "&View"},
+         1},
+        {"a plain item retitled",
+         [&] { ModifyMenuA(bar, 2, MF_BYPOSITION | MF_STRING, 203, "Help me"); },
+         {"Fir&st", "&Edit", "Help me", "&View"},
+         1},
+        {"a plain item given another command",
+         [&] { ModifyMenuA(bar, 2, MF_BYPOSITION | MF_STRING, 206, "Help me"); },
+         {"Fir&st", "&Edit", "Help me", "&View"},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<QAction*> before = BarOf(main_)->actions();
+        BarChanges changes(BarOf(main_));
+        c.change();
+        DrawMenuBar(hWnd);
+        EXPECT_EQ(ScreenBar(main_), c.shown);
+        EXPECT_EQ(changes.count, c.touched);
+        Settle();
+        // Every entry still shows its own popup or command.
+        const QList<QAction*> after = BarOf(main_)->actions();
+        for (int position = 0; position < GetMenuItemCount(bar); ++position) {
+            if (const HMENU popup = GetSubMenu(bar, position)) {
+                const auto* menu = qobject_cast<ServiceMenu*>(after[position]->menu());
+                ASSERT_NE(menu, nullptr);
+                EXPECT_EQ(menu->Handle(), popup);
+                EXPECT_EQ(
+                    menu->accessibleName(),
+                    QString::fromStdString(c.shown[static_cast<size_t>(position)]).remove(u'&'));
+            }
+        }
+        if (c.touched == 0) {
+            EXPECT_EQ(after, before);
+        }
+    }
+    Subclass(main_);
+    main_.log.clear();
+    Action(BarOf(main_)->actions(), "Help me")->trigger();
+    Settle();
+    EXPECT_EQ(main_.log, (std::vector<std::string>{"WM_COMMAND 206 0"}));
+}
+
+// Many entries changed at once are made while the bar is hidden, and it is shown again within the
+// same call: the window keeps its height rule. Not while the keyboard is on the bar: hiding it
+// would take the keyboard off.
+TEST_F(FormsRuntimeTest, ABarThatChangesManyEntriesAtOnceIsHiddenMeanwhileUnlessInUse) {
+    main_.Show();
+    const HWND hWnd = main_.hWnd();
+    QWidget* window = WindowOf(main_);
+    QWidget* client = QtRendering::FormClientArea(hWnd);
+    const QSize clientSize = client->size();
+    const auto newBar = [](int popups) {
+        const HMENU bar = CreateMenu();
+        for (int i = 0; i < popups; ++i) {
+            const HMENU popup = CreatePopupMenu();
+            AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(300 + i), "Item");
+            AppendMenuA(bar, MF_POPUP, PopupItemId(popup), ("Menu " + std::to_string(i)).c_str());
+        }
+        return bar;
+    };
+
+    const HMENU designBar = GetMenu(hWnd);
+    const HMENU other = newBar(5);
+    {
+        BarChanges changes(BarOf(main_));
+        SetMenu(hWnd, other);
+        EXPECT_EQ(changes.count, 6) << "one entry off, five on";
+        EXPECT_EQ(changes.whileShown, 0);
+    }
+    EXPECT_EQ(ScreenBar(main_),
+              (std::vector<std::string>{"Menu 0", "Menu 1", "Menu 2", "Menu 3", "Menu 4"}));
+    EXPECT_TRUE(BarOf(main_)->isVisible());
+    EXPECT_EQ(client->size(), clientSize);
+    EXPECT_EQ(window->height(), clientSize.height() + BarOf(main_)->height());
+
+    // Alt puts the keyboard on the bar; hiding the bar would take it off.
+    QMenuBar* bar = BarOf(main_);
+    window->activateWindow();
+    Settle();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &release);
+    ASSERT_TRUE(bar->hasFocus());
+    {
+        BarChanges changes(bar);
+        RemoveMenu(other, 4, MF_BYPOSITION);
+        RemoveMenu(other, 3, MF_BYPOSITION);
+        DrawMenuBar(hWnd);
+        EXPECT_EQ(changes.count, 2);
+        EXPECT_EQ(changes.whileShown, 2);
+    }
+    EXPECT_TRUE(bar->hasFocus()) << "the keyboard is still on the bar";
+    EXPECT_EQ(ScreenBar(main_), (std::vector<std::string>{"Menu 0", "Menu 1", "Menu 2"}));
+
+    SetMenu(hWnd, designBar);
+    EXPECT_EQ(ScreenBar(main_), (std::vector<std::string>{"&Edit"}));
+    EXPECT_EQ(window->height(), clientSize.height() + BarOf(main_)->height());
+    DestroyMenu(other);
 }
 
 // Rebuilding the menus from inside QAction::triggered deletes the action and its menu while Qt
@@ -724,6 +906,43 @@ TEST_F(FormsRuntimeTest, AMenuBarMakesTheWindowTallerAndLeavesTheClientAreaAsItW
     EXPECT_TRUE(bar->actions().isEmpty());
     EXPECT_EQ(window->size(), withBar);
     EXPECT_EQ(client->size(), clientSize);
+}
+
+// Making a QMenuBar loads Qt's image plugins (its overflow button's icon): a window that has
+// no menu bar gets none until it first has one, and then the bar goes above the client area.
+TEST(FormsRuntimeMenuBar, AWindowGetsItsQMenuBarWhenItFirstHasAMenuBar) {
+    struct PlainForm : Form {
+        PlainForm() : Form(MainDesign()) {}
+    } form;
+    form.Show();
+    const HWND hWnd = form.hWnd();
+    QWidget* window = WindowOf(form);
+    QWidget* client = QtRendering::FormClientArea(hWnd);
+    const QSize clientSize = client->size();
+    EXPECT_EQ(BarOf(form), nullptr);
+    EXPECT_EQ(window->findChild<QMenuBar*>(), nullptr);
+    SetMenu(hWnd, HMENU{});
+    DrawMenuBar(hWnd);
+    EXPECT_EQ(window->findChild<QMenuBar*>(), nullptr);
+
+    const HMENU bar = CreateMenu();
+    AppendMenuA(bar, MF_STRING, 100, "Go");
+    SetMenu(hWnd, bar);
+    QMenuBar* screenBar = BarOf(form);
+    ASSERT_NE(screenBar, nullptr);
+    EXPECT_EQ(window->findChild<QMenuBar*>(), screenBar);
+    EXPECT_EQ(ScreenBar(form), (std::vector<std::string>{"Go"}));
+    EXPECT_EQ(window->children().indexOf(screenBar), 0) << "first, as screen readers list it";
+    EXPECT_EQ(client->size(), clientSize);
+    EXPECT_EQ(client->y(), screenBar->height());
+    EXPECT_EQ(window->height(), clientSize.height() + screenBar->height());
+
+    SetMenu(hWnd, HMENU{});
+    EXPECT_TRUE(screenBar->isHidden());
+    EXPECT_EQ(window->size(), clientSize);
+    form.Unload();
+    DestroyMenu(bar);
+    Settle();
 }
 
 TEST_F(FormsRuntimeTest, WindowsFollowTheirDesign) {

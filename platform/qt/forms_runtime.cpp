@@ -306,7 +306,6 @@ struct Form::Impl {
     HWND hWnd{};
     QPointer<QWidget> window;
     QPointer<QWidget> client;
-    QPointer<QMenuBar> menuBar;
     std::unique_ptr<QtRendering::MenuBarView> menuView;
     std::vector<std::unique_ptr<Control::Impl>> controls;
     std::vector<std::unique_ptr<MenuControl::Impl>> menus;
@@ -383,10 +382,6 @@ void Form::Impl::Create(Form& form) {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new QMenuBar(window);
-    bar->setNativeMenuBar(false);  // the bar is part of the window on every desktop
-    bar->hide();
-    layout->setMenuBar(bar);
     auto* client = new QWidget(window);
     const QSize clientSize(TwipsToPixelsX(design.ClientWidth), TwipsToPixelsY(design.ClientHeight));
     layout->addWidget(client);
@@ -398,7 +393,6 @@ void Form::Impl::Create(Form& form) {
     }
     impl->window = window;
     impl->client = client;
-    impl->menuBar = bar;
 
     Impl& live = *impl;
     FormsByWindow()[live.hWnd.value] = &form;
@@ -420,7 +414,8 @@ void Form::Impl::Create(Form& form) {
         }
     }
     FitFontToCaptions(client, widgets);
-    live.menuView = std::make_unique<QtRendering::MenuBarView>(live.hWnd, bar);
+    // The view makes the QMenuBar when the window first gets a menu bar.
+    live.menuView = std::make_unique<QtRendering::MenuBarView>(live.hWnd, window);
     MakeMenus(form);
     layout->activate();
 }
@@ -1145,7 +1140,7 @@ QWidget* FormClientArea(HWND hWnd) {
 
 QMenuBar* FormMenuBar(HWND hWnd) {
     Form::Impl* live = LiveOf(hWnd);
-    return live ? live->menuBar.data() : nullptr;
+    return live && live->menuView ? live->menuView->Bar() : nullptr;
 }
 
 QWidget* ControlWidget(HWND hWnd) {

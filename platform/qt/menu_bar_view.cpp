@@ -4,8 +4,10 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QShortcut>
+#include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/qt/event_boundary.h"
 #include "platform/qt/runtime_internal.h"
@@ -64,6 +66,7 @@ ViewRegistry& Registry() {
 }
 
 void ConnectCommand(QAction* action, HWND hWnd, int id) {
+    action->setData(id);  // what the bar recognises the entry by on the next refresh
     QObject::connect(action, &QAction::triggered, action, [hWnd, id] {
         PostMessageQueued(hWnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
     });
@@ -116,6 +119,69 @@ void OpenFirstMenu(QMenuBar* bar) {
     }
 }
 
+// One entry of the window's menu bar as the screen shows it: the popup that hangs from it, or
+// for a plain item its command identifier, and its caption.
+struct BarEntry {
+    HMENU popup;
+    int id;
+    QString caption;
+};
+
+std::vector<BarEntry> ReadBar(HMENU hBar) {
+    std::vector<BarEntry> entries;
+    const int count = GetMenuItemCount(hBar);
+    entries.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int position = 0; position < count; ++position) {
+        const HMENU popup = GetSubMenu(hBar, position);
+        entries.push_back(
+            {popup, popup ? -1 : GetMenuItemID(hBar, position), EntryCaption(hBar, position)});
+    }
+    return entries;
+}
+
+// The action stands for the same popup, or the same command, as the entry.
+bool SameEntry(const QAction* action, const BarEntry& entry) {
+    if (const auto* menu = qobject_cast<const ServiceMenu*>(action->menu())) {
+        return entry.popup && menu->Handle() == entry.popup;
+    }
+    return !action->menu() && !entry.popup && action->data() == QVariant(entry.id);
+}
+
+bool Shows(const QAction* action, const BarEntry& entry) {
+    return SameEntry(action, entry) && action->text() == entry.caption;
+}
+
+// Takes one entry off a menu or menu bar; its widgets are deleted later (see DropEntries).
+void DropEntry(QWidget* menuOrBar, QAction* action) {
+    menuOrBar->removeAction(action);
+    if (QMenu* sub = QMenu::menuInAction(action)) {
+        // A sub-menu's action belongs to the sub-menu and goes with it.
+        sub->deleteLater();
+    } else if (action->parent() == menuOrBar) {
+        action->deleteLater();
+    }
+}
+
+// Puts the entry on the bar before `before` (at the end for nullptr).
+void InsertEntry(QMenuBar* bar, QAction* before, const BarEntry& entry, HWND hWnd) {
+    if (entry.popup) {
+        bar->insertMenu(before, new ServiceMenu(hWnd, entry.popup, entry.caption, bar));
+    } else {
+        // A plain item on the bar itself is a command of its own.
+        auto* action = new QAction(entry.caption, bar);
+        ConnectCommand(action, hWnd, entry.id);
+        bar->insertAction(before, action);
+    }
+}
+
+void Retitle(QAction* action, const QString& caption) {
+    if (auto* menu = qobject_cast<ServiceMenu*>(action->menu())) {
+        menu->SetCaption(caption);
+    } else {
+        action->setText(caption);
+    }
+}
+
 }  // namespace
 
 QString EntryCaption(HMENU hMenu, int position) {
@@ -133,13 +199,7 @@ QString EntryCaption(HMENU hMenu, int position) {
 void DropEntries(QWidget* menuOrBar) {
     const QList<QAction*> actions = menuOrBar->actions();
     for (QAction* action : actions) {
-        menuOrBar->removeAction(action);
-        if (QMenu* sub = QMenu::menuInAction(action)) {
-            // A sub-menu's action belongs to the sub-menu and goes with it.
-            sub->deleteLater();
-        } else if (action->parent() == menuOrBar) {
-            action->deleteLater();
-        }
+        DropEntry(menuOrBar, action);
     }
 }
 
@@ -150,6 +210,11 @@ ServiceMenu::ServiceMenu(HWND hWnd, HMENU hMenu, const QString& title, QWidget* 
     // Qt names a popup by its window title, which a popup of the menu bar does not have.
     setAccessibleName(WithoutMnemonics(title));
     connect(this, &QMenu::aboutToShow, this, [this] { RunEvent([this] { Populate(); }); });
+}
+
+void ServiceMenu::SetCaption(const QString& caption) {
+    setTitle(caption);
+    setAccessibleName(WithoutMnemonics(caption));
 }
 
 void ServiceMenu::Populate() {
@@ -167,53 +232,113 @@ void ServiceMenu::Populate() {
 
 // ---- MenuBarView ----------------------------------------------------------------------------
 
-MenuBarView::MenuBarView(HWND hWnd, QMenuBar* bar) : hWnd_(hWnd), bar_(bar) {
+MenuBarView::MenuBarView(HWND hWnd, QWidget* window) : hWnd_(hWnd), window_(window) {
     Registry().Add(this);
-    // F10 opens the bar's first menu with its first item highlighted, as on GNOME (on Windows
-    // it highlights the menu, and Down opens it). Alt alone and Alt with a caption's marked
-    // letter are QMenuBar's own.
-    if (QWidget* window = bar->window(); window && window != bar) {
-        auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), window);
-        QObject::connect(f10, &QShortcut::activated, bar, [bar] {
-            if (bar->isVisible()) {
-                OpenFirstMenu(bar);
-            }
-        });
-    }
 }
 
 MenuBarView::~MenuBarView() {
     Registry().Remove(this);
 }
 
+QMenuBar* MenuBarView::Bar() const {
+    return bar_.data();
+}
+
 void MenuBarView::Detach() {
-    bar_.clear();
+    detached_ = true;
+}
+
+// Made on first use: QMenuBar's constructor loads the style's icon for its overflow button, and
+// with it Qt's image plugins, which a window without a menu bar does not need at start-up.
+QMenuBar* MenuBarView::MakeBar() {
+    auto* bar = new QMenuBar(window_);
+    bar->setNativeMenuBar(false);  // the bar is part of the window on every desktop
+    bar->hide();
+    // First among the window's children, as it is first on screen: screen readers list the
+    // children in this order.
+    bar->lower();
+    if (QLayout* layout = window_->layout()) {
+        layout->setMenuBar(bar);
+    }
+    // F10 opens the bar's first menu with its first item highlighted, as on GNOME (on Windows
+    // it highlights the menu, and Down opens it). Alt alone and Alt with a caption's marked
+    // letter are QMenuBar's own.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), window_);
+    QObject::connect(f10, &QShortcut::activated, bar, [bar] {
+        if (bar->isVisible()) {
+            OpenFirstMenu(bar);
+        }
+    });
+    bar_ = bar;
+    return bar;
 }
 
 void MenuBarView::Refresh() {
-    if (!bar_) {
+    if (detached_ || !window_) {
         return;
     }
-    DropEntries(bar_);
     const HMENU hBar = GetMenu(hWnd_);
-    if (hBar) {
-        const int count = GetMenuItemCount(hBar);
-        for (int position = 0; position < count; ++position) {
-            const QString caption = EntryCaption(hBar, position);
-            if (const HMENU popup = GetSubMenu(hBar, position)) {
-                bar_->addMenu(new ServiceMenu(hWnd_, popup, caption, bar_));
-            } else {
-                // A plain item on the bar itself is a command of its own.
-                ConnectCommand(bar_->addAction(caption), hWnd_, GetMenuItemID(hBar, position));
+    if (!hBar && !bar_) {
+        return;
+    }
+    QMenuBar* bar = bar_ ? bar_.data() : MakeBar();
+    const std::vector<BarEntry> entries = hBar ? ReadBar(hBar) : std::vector<BarEntry>{};
+    const QList<QAction*> shown = bar->actions();
+
+    // The entries that still show what they did at both ends stay as they are; what lies between
+    // is made over. Appending, inserting, removing or retitling one entry touches one action.
+    const qsizetype wanted = static_cast<qsizetype>(entries.size());
+    qsizetype head = 0;
+    while (head < shown.size() && head < wanted && Shows(shown[head], entries[head])) {
+        ++head;
+    }
+    qsizetype tail = 0;
+    while (tail < shown.size() - head && tail < wanted - head &&
+           Shows(shown[shown.size() - 1 - tail], entries[wanted - 1 - tail])) {
+        ++tail;
+    }
+    const qsizetype oldMiddle = shown.size() - head - tail;
+    const qsizetype newMiddle = wanted - head - tail;
+    const bool retitleOnly = oldMiddle == newMiddle &&
+                             std::all_of(entries.begin() + head, entries.begin() + head + newMiddle,
+                                         [&, i = head](const BarEntry& entry) mutable {
+                                             return SameEntry(shown[i++], entry);
+                                         });
+    const qsizetype changes = retitleOnly ? newMiddle : oldMiddle + newMiddle;
+
+    // A shown QMenuBar lays out all its entries again on every one added, removed or retitled
+    // (QMenuBar::actionEvent): changing many one by one grows with the square of the bar. With
+    // more than one to change it is hidden meanwhile and shown again before this event ends, so
+    // nothing is painted in between; not while it is in use (an entry highlighted or open, or
+    // the keyboard on it), as hiding it would end that.
+    const bool suspend =
+        changes > 1 && bar->isVisible() && !bar->activeAction() && !bar->hasFocus();
+    if (suspend) {
+        bar->hide();
+    }
+    if (retitleOnly) {
+        for (qsizetype i = head; i < head + newMiddle; ++i) {
+            if (shown[i]->text() != entries[static_cast<size_t>(i)].caption) {
+                Retitle(shown[i], entries[static_cast<size_t>(i)].caption);
             }
         }
-        bar_->setMinimumHeight(count > 0 ? 0 : OneLineBarHeight());
+    } else {
+        for (qsizetype i = head; i < head + oldMiddle; ++i) {
+            DropEntry(bar, shown[i]);
+        }
+        QAction* before = tail > 0 ? shown[shown.size() - tail] : nullptr;
+        for (qsizetype i = head; i < head + newMiddle; ++i) {
+            InsertEntry(bar, before, entries[static_cast<size_t>(i)], hWnd_);
+        }
     }
-    bar_->setVisible(static_cast<bool>(hBar));
+    if (hBar) {
+        bar->setMinimumHeight(wanted > 0 ? 0 : OneLineBarHeight());
+    }
+    bar->setVisible(static_cast<bool>(hBar));
     // The window grows or shrinks by the bar now, not on the next layout pass, so the client
     // area keeps its size at every moment.
-    if (QWidget* window = bar_->parentWidget(); window && window->layout()) {
-        window->layout()->activate();
+    if (QLayout* layout = window_->layout()) {
+        layout->activate();
     }
 }
 

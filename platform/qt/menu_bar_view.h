@@ -1,7 +1,9 @@
 // The screen's menu bar of a form window: a projection of the window's menu bar in the window
 // and menu service. Nothing here is a second copy of the menus.
 //
-// - SetMenu and DrawMenuBar rebuild the top level only (the bar's entries).
+// - SetMenu and DrawMenuBar bring the top level only (the bar's entries) in step: entries that
+//   show the same popup (or command) with the same caption keep their widgets, and only what
+//   differs is inserted, removed or retitled.
 // - A popup reads its entries from the service each time it opens, so the screen always shows
 //   the live tree and a popup costs nothing until it is opened.
 // - A click on an item becomes WM_COMMAND (identifier in wParam, lParam 0), delivered through
@@ -32,22 +34,27 @@ class ServiceMenu final : public QMenu {
     // Reads the popup's entries from the service (what aboutToShow does).
     void Populate();
 
+    // The popup's entry on the bar reads differently now.
+    void SetCaption(const QString& caption);
+
   private:
     HWND hWnd_;
     HMENU hMenu_;
 };
 
-// Keeps a QMenuBar in step with one window's menu bar. The view does not own the QMenuBar (the
-// form window does); it registers with the service's observers while it lives.
+// Keeps a window's QMenuBar in step with the window's menu bar in the service. The bar is made
+// when the window first gets a menu bar (a window that never has one never pays for it) and is
+// owned by the window; the view registers with the service's observers while it lives.
 class MenuBarView {
   public:
-    MenuBarView(HWND hWnd, QMenuBar* bar);
+    // The window's layout takes the bar as its menu bar, above the client area.
+    MenuBarView(HWND hWnd, QWidget* window);
     ~MenuBarView();
     MenuBarView(const MenuBarView&) = delete;
     MenuBarView& operator=(const MenuBarView&) = delete;
 
-    // Rebuilds the bar's entries from the window's menu bar; hides the bar when the window has
-    // none. An empty menu bar keeps its strip, as a desktop window does.
+    // Brings the bar's entries in step with the window's menu bar; hides the bar when the window
+    // has none. An empty menu bar keeps its strip, as a desktop window does.
     void Refresh();
 
     // The window is going away: the view stops reading from it.
@@ -55,9 +62,16 @@ class MenuBarView {
 
     HWND Window() const { return hWnd_; }
 
+    // The screen's bar; nullptr until the window first had a menu bar.
+    QMenuBar* Bar() const;
+
   private:
+    QMenuBar* MakeBar();
+
     HWND hWnd_;
+    QPointer<QWidget> window_;
     QPointer<QMenuBar> bar_;
+    bool detached_ = false;
 };
 
 // Removes every entry of a menu or menu bar. Sub-menus and actions are deleted later, not now:

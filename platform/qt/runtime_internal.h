@@ -37,6 +37,7 @@ QWidget* FormWidget(HWND hWnd);
 QWidget* ControlWidget(HWND hWnd);
 // The client area of a loaded form (the parent of its controls).
 QWidget* FormClientArea(HWND hWnd);
+// The form's QMenuBar; nullptr until its window first has a menu bar.
 QMenuBar* FormMenuBar(HWND hWnd);
 
 // ---- Loaded forms (program.cpp) -------------------------------------------------------------
