@@ -193,6 +193,11 @@ HWND NewWindow(Proc proc, HWND parent) {
 
 // ---- Window procedures ----------------------------------------------------------------------
 
+// A result changed on its way back up a chain, wrapping as 32-bit results do.
+LRESULT Plus(LRESULT result, uint32_t n) {
+    return static_cast<LRESULT>(static_cast<uint32_t>(result) + n);
+}
+
 LRESULT Mix(UINT msg, WPARAM wParam, LPARAM lParam) {
     return static_cast<LRESULT>((msg * 2654435761u) ^ wParam ^ static_cast<uint32_t>(lParam));
 }
@@ -226,7 +231,7 @@ LRESULT EchoProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (g.depth >= kMaxDepth || msg == WM_DESTROY)
         return Mix(msg, wParam, lParam);
     DepthGuard guard;
-    return SendMessageA(hWnd, msg, wParam + 1, lParam) + 1;
+    return Plus(SendMessageA(hWnd, msg, wParam + 1, lParam), 1);
 }
 
 LRESULT SelfDestroyProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -325,7 +330,7 @@ LRESULT ChainerProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     DepthGuard guard;
     auto it = g.chainedProc.find(hWnd.value);
     WNDPROC previous = it == g.chainedProc.end() ? nullptr : it->second;
-    return CallWindowProcA(previous, hWnd, msg, wParam, lParam) + 3;
+    return Plus(CallWindowProcA(previous, hWnd, msg, wParam, lParam), 3);
 }
 
 LRESULT ThrowerProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
