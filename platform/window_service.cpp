@@ -27,7 +27,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -633,7 +632,9 @@ BOOL DestroyWindow(HWND hWnd) {
             }
         }
     }
-    for (const uint32_t window : std::views::reverse(doomed)) {
+    // Freed in the reverse order: every child before its parent.
+    std::reverse(doomed.begin(), doomed.end());
+    for (const uint32_t window : doomed) {
         try {
             FreeWindow(*state, window);
         } catch (...) {
