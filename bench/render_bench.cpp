@@ -178,7 +178,7 @@ void BM_SetMenu_Replace(benchmark::State& state) {
     const HMENU other = CreateMenu();
     for (int p = 0; p < popups; ++p) {
         const HMENU popup = CreatePopupMenu();
-        AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(20'000 + p), "Item");
+        AppendMenuA(popup, MF_STRING, 20'000 + static_cast<UINT_PTR>(p), "Item");
         AppendMenuA(other, MF_POPUP, PopupItemId(popup), ("Other_" + std::to_string(p)).c_str());
     }
     for (auto _ : state) {

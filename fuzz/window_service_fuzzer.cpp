@@ -520,7 +520,7 @@ struct Input {
     bool ConsumeBool() { return in.ConsumeBool(); }
 
     uint32_t RandomHandle() {
-        uint32_t v = in.ConsumeIntegral<uint32_t>();
+        auto v = in.ConsumeIntegral<uint32_t>();
         if (v && !g.issuedMenus.count(v))
             EXPECT(!IsMenu(HMENU{v}), "never-issued menu handle %#x is valid", v);
         if (v && !g.issuedWindows.count(v))
@@ -677,7 +677,7 @@ struct Input {
                 static const char* const pieces[] = {
                     "a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "&", "\t"};
                 std::string piece = pieces[in.ConsumeIntegralInRange(0, 5)];
-                size_t bytes = in.ConsumeIntegralInRange<size_t>(200, 400);
+                auto bytes = in.ConsumeIntegralInRange<size_t>(200, 400);
                 std::string s = in.ConsumeIntegralInRange(0, 1) ? "x" : "";
                 while (s.size() < bytes)
                     s += piece;
@@ -685,14 +685,15 @@ struct Input {
             }
             case 3: {
                 std::string s;
-                size_t n = in.ConsumeIntegralInRange<size_t>(1, 8);
+                auto n = in.ConsumeIntegralInRange<size_t>(1, 8);
                 for (size_t i = 0; i < n; ++i)
                     s += static_cast<char>(in.ConsumeIntegralInRange(0x80, 0xFF));
                 return s;
             }
             default: {
                 std::string s = in.ConsumeRandomLengthString(40);
-                return std::string(s.c_str());  // as far as the first NUL, as the service reads it
+                // As far as the first NUL, as the service reads it.
+                return std::string(s.c_str());  // NOLINT(readability-redundant-string-cstr)
             }
         }
     }
@@ -721,7 +722,7 @@ void CheckNewEntry(HMENU m, int position, UINT flags, UINT_PTR value, const std:
 bool PopupRefused(const Snapshot& s, uint32_t target, UINT_PTR value) {
     if (value > 0xFFFFFFFFu)
         return true;
-    uint32_t popup = static_cast<uint32_t>(value);
+    auto popup = static_cast<uint32_t>(value);
     auto it = s.menus.find(popup);
     if (popup == 0 || it == s.menus.end() || !it->second.valid)
         return true;
@@ -1151,7 +1152,8 @@ void DoCreate(Input& in) {
 void CleanUp() {
     for (int round = 0; round < 8; ++round) {
         bool any = false;
-        for (size_t i = 0; i < g.windows.size(); ++i) {
+        // By index: a window procedure may make windows while its window is destroyed.
+        for (size_t i = 0; i < g.windows.size(); ++i) {  // NOLINT(modernize-loop-convert)
             if (!IsWindow(g.windows[i]))
                 continue;
             any = true;

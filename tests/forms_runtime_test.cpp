@@ -340,7 +340,7 @@ TEST_F(FormsRuntimeTest, TouchingAnUnloadedFormLoadsItOnce) {
 }
 
 TEST_F(FormsRuntimeTest, TheDefaultInstanceIsMadeOnceAndStartsUnloaded) {
-    TestForm& first = DefaultInstance<TestForm>();
+    auto& first = DefaultInstance<TestForm>();
     EXPECT_FALSE(first.IsLoaded());
     first.Load();
     first.Unload();
@@ -657,7 +657,7 @@ TEST_F(FormsRuntimeTest, ABarThatChangesManyEntriesAtOnceIsHiddenMeanwhileUnless
         const HMENU bar = CreateMenu();
         for (int i = 0; i < popups; ++i) {
             const HMENU popup = CreatePopupMenu();
-            AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(300 + i), "Item");
+            AppendMenuA(popup, MF_STRING, 300 + static_cast<UINT_PTR>(i), "Item");
             AppendMenuA(bar, MF_POPUP, PopupItemId(popup), ("Menu " + std::to_string(i)).c_str());
         }
         return bar;
@@ -749,6 +749,7 @@ TEST_F(FormsRuntimeTest, AMenuClickThatRebuildsTheMenuBarDoesNotUseTheDeletedMen
 std::vector<std::string> TopLevelCaptions(Form& form) {
     std::vector<std::string> captions;
     const HMENU bar = GetMenu(form.hWnd());
+    captions.reserve(static_cast<size_t>(std::max(GetMenuItemCount(bar), 0)));
     for (int position = 0; position < GetMenuItemCount(bar); ++position) {
         captions.push_back(CaptionAt(bar, position));
     }

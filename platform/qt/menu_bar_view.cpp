@@ -61,7 +61,7 @@ class ViewRegistry final : public WindowServiceObserver {
 
 ViewRegistry& Registry() {
     // Never destroyed: the service may outlive any static of ours at exit.
-    static ViewRegistry* registry = new ViewRegistry;
+    static auto* registry = new ViewRegistry;
     return *registry;
 }
 
@@ -287,7 +287,7 @@ void MenuBarView::Refresh() {
 
     // The entries that still show what they did at both ends stay as they are; what lies between
     // is made over. Appending, inserting, removing or retitling one entry touches one action.
-    const qsizetype wanted = static_cast<qsizetype>(entries.size());
+    const auto wanted = static_cast<qsizetype>(entries.size());
     qsizetype head = 0;
     while (head < shown.size() && head < wanted && Shows(shown[head], entries[head])) {
         ++head;
