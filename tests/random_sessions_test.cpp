@@ -774,10 +774,16 @@ class Session {
                 if (action) {
                     ++tally_.onScreen;
                     // An item on the menu bar itself (put there next to a popup entry by the
-                    // stray command -1) is clicked on the bar.
-                    ClickWithMouse(
-                        opened.empty() ? static_cast<QWidget*>(ScreenMenuBar()) : opened.back(),
-                        action);
+                    // stray command -1) is clicked on the bar, unless the bar has no room for
+                    // it: then it sits in the bar's extension menu, and is triggered.
+                    QMenuBar* bar = ScreenMenuBar();
+                    if (!opened.empty()) {
+                        ClickWithMouse(opened.back(), action);
+                    } else if (bar->rect().contains(bar->actionGeometry(action))) {
+                        ClickWithMouse(bar, action);
+                    } else {
+                        action->trigger();
+                    }
                 }
                 // A click on an item closes the whole chain of popups; make sure of it.
                 for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
