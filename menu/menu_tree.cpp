@@ -1,6 +1,8 @@
 // Searching, taking apart and walking the live menu tree. Nothing is cached: every call reads
 // the menus afresh through the window and menu service.
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "menu/menu.h"
 #include "platform/debug_output.h"
@@ -12,17 +14,22 @@ namespace {
 
 constexpr int32_t kCaptionBufferLength = 256;
 
-// The caption of an entry, read into a buffer of 256 blanks: at most 255 bytes come back.
+// The caption of an entry, read into a buffer of 256 blanks: at most 255 bytes come back. The
+// buffer lives on the stack, so a caption short enough for std::string's own storage costs no
+// allocation at all (the dump reads every entry's).
 std::string ReadMenuString(HMENU hMenu, UINT uIDItem, UINT uFlag) {
-    std::string strBuffer = Forms::Space(kCaptionBufferLength);
-    const int nLength =
-        GetMenuStringA(hMenu, uIDItem, strBuffer.data(), Forms::Len(strBuffer), uFlag);
-    return Forms::Left(strBuffer, nLength);
+    std::array<char, kCaptionBufferLength> strBuffer;
+    strBuffer.fill(' ');
+    const std::string_view buffer(strBuffer.data(), strBuffer.size());
+    const int nLength = GetMenuStringA(hMenu, uIDItem, strBuffer.data(), Forms::Len(buffer), uFlag);
+    return Forms::Left(buffer, nLength);
 }
 
-// Reads one entry and writes its trace row; returns its identifier. Kept apart from DumpMenu so
-// that the caption is gone before the walk descends into a popup.
-int32_t DumpEntry(HMENU hMenu, int32_t nPosition) {
+// Reads one entry and writes its trace row; returns its identifier. Kept apart from DumpMenu, and
+// never inlined into it, so that the caption and its 256-byte buffer are gone before the walk
+// descends into a popup: a chain of 32,668 popups recurses as deep, and with the buffer in
+// every level's frame an optimised build runs out of stack.
+[[gnu::noinline]] int32_t DumpEntry(HMENU hMenu, int32_t nPosition) {
     const std::string strCaption =
         ReadMenuString(hMenu, static_cast<UINT>(nPosition), MF_BYPOSITION);
     const int32_t nID = GetMenuItemID(hMenu, nPosition);

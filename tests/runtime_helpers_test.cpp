@@ -163,6 +163,38 @@ TEST(DebugOutput, WritesOneFlushedLinePerCallToTheSink) {
     EXPECT_EQ(sink.str(), "Menu Caption\n\n" + printed);
 }
 
+// Standard error is unit-buffered: every insertion into it is a write of its own. The text and
+// its line break used to be two, which made the traced dump of a large tree twice as slow.
+TEST(DebugOutput, EachLineReachesTheSinkInOneWriteWhateverItsLength) {
+    // Counts the writes the stream makes into it (not the buffer's own growing within one).
+    struct Writes : std::stringbuf {
+        int count = 0;
+        bool inWrite = false;
+        std::streamsize xsputn(const char* text, std::streamsize n) override {
+            count += inWrite ? 0 : 1;
+            inWrite = true;
+            const std::streamsize written = std::stringbuf::xsputn(text, n);
+            inWrite = false;
+            return written;
+        }
+        int_type overflow(int_type c) override {
+            count += inWrite ? 0 : 1;
+            return std::stringbuf::overflow(c);
+        }
+    };
+    for (const size_t length : {size_t{0}, size_t{56}, size_t{511}, size_t{512}, size_t{5000}}) {
+        SCOPED_TRACE(length);
+        Writes writes;
+        std::ostream sink(&writes);
+        std::ostream* previous = Debug::SetSink(&sink);
+        const std::string text(length, 'x');
+        Debug::WriteLine(text);
+        Debug::SetSink(previous);
+        EXPECT_EQ(writes.str(), text + "\n");
+        EXPECT_EQ(writes.count, 1);
+    }
+}
+
 TEST(DebugOutput, NullSinkRestoresStandardError) {
     std::ostringstream sink;
     std::ostream* previous = Debug::SetSink(&sink);
