@@ -779,7 +779,7 @@ class Session {
                     QMenuBar* bar = ScreenMenuBar();
                     if (!opened.empty()) {
                         ClickWithMouse(opened.back(), action);
-                    } else if (bar->rect().contains(bar->actionGeometry(action))) {
+                    } else if (ShownOnBar(bar, action)) {
                         ClickWithMouse(bar, action);
                     } else {
                         action->trigger();
@@ -794,6 +794,16 @@ class Session {
         WaitUntilAnswered(10000);
         Settle();
         return Check(expected, draws.count > 0, problems);
+    }
+
+    // Whether the bar has room for the entry: one that does not fit, or would sit under the
+    // button of the bar's extension menu, is shown in that menu instead.
+    static bool ShownOnBar(QMenuBar* bar, QAction* action) {
+        const QRect geometry = bar->actionGeometry(action);
+        const auto* extension = bar->findChild<QWidget*>("qt_menubar_ext_button");
+        return bar->rect().contains(geometry) &&
+               !(extension && extension->isVisible() &&
+                 geometry.right() >= extension->geometry().left());
     }
 
     static void ClickWithMouse(QWidget* menu, QAction* action) {
