@@ -224,6 +224,7 @@ std::vector<std::string> Texts(const QList<QAction*>& actions) {
 
 std::vector<std::string> Captions(const std::vector<Entry>& menu) {
     std::vector<std::string> captions;
+    captions.reserve(menu.size());
     for (const Entry& entry : menu) {
         captions.push_back(entry.caption);
     }
@@ -766,9 +767,7 @@ class Session {
                     ++tally_.onScreen;
                     action->trigger();
                 }
-                for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
-                    (*it)->hide();
-                }
+                std::for_each(opened.rbegin(), opened.rend(), [](QMenu* menu) { menu->hide(); });
                 break;
             case Delivery::Mouse:
                 if (action) {
@@ -786,9 +785,7 @@ class Session {
                     }
                 }
                 // A click on an item closes the whole chain of popups; make sure of it.
-                for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
-                    (*it)->hide();
-                }
+                std::for_each(opened.rbegin(), opened.rend(), [](QMenu* menu) { menu->hide(); });
                 break;
         }
         WaitUntilAnswered(10000);
@@ -895,8 +892,12 @@ class Session {
                 const std::string w = i < written.size() ? written[i] : "(none)";
                 const std::string e = i < expected.size() ? expected[i] : "(none)";
                 if (w != e) {
-                    problems.push_back("line " + std::to_string(i) + ": \"" + w +
-                                       "\", expected \"" + e + "\"");
+                    std::string problem = "line " + std::to_string(i) + ": \"";
+                    problem += w;
+                    problem += "\", expected \"";
+                    problem += e;
+                    problem += "\"";
+                    problems.push_back(problem);
                     break;
                 }
             }
