@@ -1,0 +1,406 @@
+// Everything the mouse does, done from the keyboard through the real widgets and Qt's own key
+// handling (QTest key events go through shortcut overrides and the shortcut map, as typed keys
+// do): the main window's buttons by Tab and Space, the menu bar by Alt or F10 and the arrows,
+// mnemonics from '&' in captions, and the action dialog by arrows, Tab and Space.
+//
+// Offscreen there is no window manager: nobody gives the main window the focus back when a
+// modal window closes, so the tests activate it again as a desktop would. Keys that belong to
+// the window manager (Alt+F4, Alt+Tab) cannot be tested here.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTest>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "forms/frmMenuItem.h"
+#include "forms/frmOrvane.h"
+#include "menu/menu.h"
+#include "platform/debug_output.h"
+#include "tests/support/modal_answerer.h"
+
+using namespace TestSupport;
+
+namespace {
+
+frmOrvane& Main() {
+    return Forms::DefaultInstance<frmOrvane>();
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+QWidget* VisibleWindowTitled(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == title) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// Where a typed key goes: the open popup menu, else the focus widget, else the active window.
+QWidget* KeyboardTarget() {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        return popup;
+    }
+    if (QWidget* focus = QApplication::focusWidget()) {
+        return focus;
+    }
+    return QApplication::activeWindow();
+}
+
+void Type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = KeyboardTarget();
+    ASSERT_NE(target, nullptr) << "no window takes the keyboard";
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    Settle();
+}
+
+// A tap of Alt on its own, as a person presses and releases it.
+void TapAlt() {
+    QWidget* target = KeyboardTarget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyPress(target, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(KeyboardTarget(), Qt::Key_Alt, Qt::NoModifier);
+    Settle();
+}
+
+QString FocusedCaption() {
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    return button ? button->text() : QStringLiteral("(no button)");
+}
+
+// The caption of the first popup on the window's menu bar in the service.
+std::string FirstPopupCaption() {
+    char buffer[256] = {};
+    const int n = GetMenuStringA(GetMenu(Main().hWnd()), 0, buffer, 256, MF_BYPOSITION);
+    return std::string(buffer, static_cast<size_t>(n > 0 ? n : 0));
+}
+
+class KeyboardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Menu::MenuIdCounter = 0;
+        Menu::ItemNameCounter = 0;
+        Menu::SubmenuNameCounter = 0;
+        Main().Load();
+        Settle();
+        window_ = VisibleWindowTitled("Orvane");
+        ASSERT_NE(window_, nullptr);
+        ActivateMain();
+    }
+    void TearDown() override {
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+        Main().Unload();
+        Settle();
+    }
+
+    // What the window manager does when a modal window closes.
+    void ActivateMain() {
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+        Settle();
+    }
+
+    // "Add Item to Menu Bar" from the keyboard: the focus is moved onto it with Tab and it is
+    // pressed with Space; the prompts are answered.
+    void AddByKeyboard(const std::string& popup, const std::string& item) {
+        for (int tabs = 0; FocusedCaption() != "Add Item to Menu Bar" && tabs < 3; ++tabs) {
+            Type(Qt::Key_Tab);
+        }
+        ASSERT_EQ(FocusedCaption(), "Add Item to Menu Bar");
+        AnswerNextModal(PromptOk(popup));
+        AnswerNextModal(PromptOk(item));
+        Type(Qt::Key_Space);
+        ASSERT_TRUE(WaitUntilAnswered());
+        Settle();
+        ActivateMain();
+    }
+
+    QMenuBar* Bar() const { return window_->findChild<QMenuBar*>(); }
+
+    // The menu bar's highlighted entry and the open popup with its highlighted item, e.g.
+    // "&Edit / &Edit: &Copy"; "-" for nothing.
+    std::string MenuState() const {
+        QMenuBar* bar = Bar();
+        std::string state = bar && bar->activeAction() ? bar->activeAction()->text().toStdString()
+                                                       : std::string("-");
+        state += " / ";
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            state += popup->title().toStdString() + ": " +
+                     (popup->activeAction() ? popup->activeAction()->text().toStdString() : "-");
+        } else {
+            state += "-";
+        }
+        return state;
+    }
+
+    QWidget* window_ = nullptr;
+};
+
+TEST_F(KeyboardTest, TabMovesBetweenTheTwoButtonsAndSpacePressesThem) {
+    EXPECT_EQ(FocusedCaption(), "Add Item to Menu Bar") << "the first in tab order has the focus";
+    const std::vector<std::pair<int, QString>> keys = {
+        {Qt::Key_Tab, "Dump  to Debug Window"},
+        {Qt::Key_Tab, "Add Item to Menu Bar"},
+        {Qt::Key_Backtab, "Dump  to Debug Window"},
+    };
+    for (const auto& [key, focused] : keys) {
+        Type(key);
+        EXPECT_EQ(FocusedCaption(), focused);
+    }
+
+    std::ostringstream trace;
+    std::ostream* previous = Forms::Debug::SetSink(&trace);
+    Type(Qt::Key_Space);
+    Forms::Debug::SetSink(previous);
+    if (Forms::Debug::Enabled) {
+        EXPECT_NE(trace.str().find("Menu Caption"), std::string::npos) << trace.str();
+    }
+
+    AddByKeyboard("File", "Open");
+    EXPECT_EQ(FirstPopupCaption(), "File");
+    EXPECT_TRUE(Bar()->isVisible());
+}
+
+// Alt (a tap on its own) highlights the first menu of the bar; F10 opens it, as on GNOME.
+// From there the arrows move along the bar and down into a popup, Enter chooses the item and
+// Esc steps back out.
+TEST_F(KeyboardTest, TheMenuBarIsReachedByAltOrF10AndWalkedWithTheArrows) {
+    AddByKeyboard("&File", "&Open");
+    AddByKeyboard("&Edit", "&Copy");
+    struct Step {
+        int key;  // 0: a tap of Alt
+        std::string state;
+    };
+    struct Case {
+        const char* opener;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"Alt",
+         {{0, "&File / -"},
+          {Qt::Key_Right, "&Edit / -"},
+          {Qt::Key_Left, "&File / -"},
+          {Qt::Key_Down, "&File / &File: &Open"},
+          {Qt::Key_Right, "&Edit / &Edit: &Copy"},
+          {Qt::Key_Escape, "&Edit / -"},
+          {Qt::Key_Escape, "- / -"}}},
+        {"F10",
+         {{Qt::Key_F10, "&File / &File: &Open"},
+          {Qt::Key_Right, "&Edit / &Edit: &Copy"},
+          {Qt::Key_Left, "&File / &File: &Open"},
+          {Qt::Key_Escape, "&File / -"},
+          {Qt::Key_Escape, "- / -"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+            if (step.key == 0) {
+                TapAlt();
+            } else {
+                Type(step.key);
+            }
+            EXPECT_EQ(MenuState(), step.state);
+        }
+        EXPECT_EQ(FocusedCaption(), "Add Item to Menu Bar") << "the focus went back";
+    }
+
+    // Enter on a highlighted item is its click: the action dialog opens for it.
+    Type(Qt::Key_F10);
+    Type(Qt::Key_Right);
+    ASSERT_EQ(MenuState(), "&Edit / &Edit: &Copy");
+    AnswerNextModal(DialogChoose(""));
+    Type(Qt::Key_Return);
+    ASSERT_TRUE(WaitUntilAnswered());
+    ASSERT_FALSE(SeenModals().empty());
+    EXPECT_EQ(SeenModals().back().title, "&Copy");
+}
+
+TEST_F(KeyboardTest, AltAndALetterOpensThePopupWhoseCaptionMarksItAndALetterChoosesAnItem) {
+    AddByKeyboard("&File", "&Open");
+    AddByKeyboard("&Edit", "&Copy");
+    struct Case {
+        Qt::Key popupLetter;
+        std::string opened;
+        Qt::Key itemLetter;
+        QString dialogTitle;
+    };
+    const Case cases[] = {
+        {Qt::Key_E, "&Edit / &Edit: &Copy", Qt::Key_C, "&Copy"},
+        {Qt::Key_F, "&File / &File: &Open", Qt::Key_O, "&Open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        Type(c.popupLetter, Qt::AltModifier);
+        EXPECT_EQ(MenuState(), c.opened);
+        AnswerNextModal(DialogChoose(""));
+        Type(c.itemLetter);
+        ASSERT_TRUE(WaitUntilAnswered());
+        EXPECT_EQ(SeenModals().back().title, c.dialogTitle);
+        ActivateMain();
+    }
+    // A letter that no caption marks opens nothing.
+    Type(Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(MenuState(), "- / -");
+}
+
+// A form of the runtime's own with mnemonics in its button captions.
+class frmMnemonics : public Forms::Form {
+  public:
+    frmMnemonics()
+        : Form([] {
+              Forms::FormDesign design;
+              design.Caption = "Mnemonics";
+              design.ClientWidth = 3000;
+              design.ClientHeight = 1200;
+              return design;
+          }()),
+          cmdGo(*this, "&Go", {120, 120, 1200, 375}, 0, [this] { ++goClicks; }),
+          cmdFish(*this, "Fish && Chips", {120, 600, 1200, 375}, 1, [this] { ++fishClicks; }) {}
+
+    Forms::CommandButton cmdGo;
+    Forms::CommandButton cmdFish;
+    int goClicks = 0;
+    int fishClicks = 0;
+};
+
+TEST(KeyboardMnemonics, AltAndTheMarkedLetterPressesAButtonAndADoubledAmpersandMarksNothing) {
+    frmMnemonics form;
+    form.Show();
+    Settle();
+    QWidget* window = VisibleWindowTitled("Mnemonics");
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    // A mnemonic presses its button the way Space does, with a short visible press: the click
+    // comes a moment later.
+    Type(Qt::Key_C, Qt::AltModifier);
+    Type(Qt::Key_F, Qt::AltModifier);
+    Type(Qt::Key_G, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.goClicks > 0; }, 5000));
+    Settle();
+    EXPECT_EQ(form.goClicks, 1);
+    EXPECT_EQ(form.fishClicks, 0);
+    form.Unload();
+    Settle();
+}
+
+// The action dialog, keys only. It opens with the focus on the selected option ("Continue.");
+// the arrows move the focus and the selection together within the group, by where the options
+// stand (two columns of three); Tab leaves the group for "Ok", and Shift+Tab comes back to the
+// selected option, which holds the group's one Tab stop; Space presses "Ok". Enter and Esc on
+// an option change nothing.
+TEST(KeyboardActionDialog, TheOptionsByArrowsAndOkByTabAndSpace) {
+    const QString kContinue = "Continue.";
+    const QString kItemBefore = "Insert Item Before this Point.";
+    const QString kItemAfter = "Insert Item After this Point.";
+    const QString kSubBefore = "Insert Sub-menu Before this Point.";
+    const QString kSubAfter = "Insert Sub-menu After this Point.";
+    const QString kDelete = "Delete Item.";
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        std::vector<QString> focus;  // after each key
+        MenuAction result;
+    };
+    const int Tab = Qt::Key_Tab, Backtab = Qt::Key_Backtab, Space = Qt::Key_Space;
+    const int Up = Qt::Key_Up, Down = Qt::Key_Down, Left = Qt::Key_Left, Right = Qt::Key_Right;
+    const Case cases[] = {
+        {"Ok at once", {Tab, Space}, {"Ok", "Ok"}, MenuAction::Continue},
+        {"down the left column",
+         {Down, Down, Tab, Space},
+         {kItemBefore, kItemAfter, "Ok", "Ok"},
+         MenuAction::InsertItemAfter},
+        {"across and down the right column",
+         {Right, Down, Down, Tab, Space},
+         {kSubBefore, kSubAfter, kDelete, "Ok", "Ok"},
+         MenuAction::DeleteItem},
+        {"back up and left",
+         {Right, Down, Up, Left, Down, Tab, Space},
+         {kSubBefore, kSubAfter, kSubBefore, kContinue, kItemBefore, "Ok", "Ok"},
+         MenuAction::InsertItemBefore},
+        {"Shift+Tab from Ok comes back to the selected option",
+         {Right, Down, Tab, Backtab, Up, Tab, Space},
+         {kSubBefore, kSubAfter, "Ok", kSubAfter, kSubBefore, "Ok", "Ok"},
+         MenuAction::InsertSubMenuBefore},
+        {"Enter and Esc on an option change nothing",
+         {Right, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Tab, Space},
+         {kSubBefore, kSubBefore, kSubBefore, kSubBefore, "Ok", "Ok"},
+         MenuAction::InsertSubMenuBefore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QString> focus;
+        QString focusAtOpen;
+        AnswerNextModal([&](QWidget* modal) {
+            modal->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+            focusAtOpen = FocusedCaption();
+            for (int key : c.keys) {
+                ASSERT_TRUE(modal->isVisible()) << "closed before the last key";
+                QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+                focus.push_back(FocusedCaption());
+            }
+        });
+        const MenuAction result = Forms::DefaultInstance<frmMenuItem>().ProcessMenuClick("Item");
+        EXPECT_TRUE(AllAnswered());
+        EXPECT_EQ(focusAtOpen, kContinue);
+        EXPECT_EQ(focus, c.focus);
+        EXPECT_EQ(result, c.result);
+    }
+}
+
+// The group's Tab stop is the selected option, not whichever option last had the focus: an
+// option pressed with the mouse and let go outside it takes the focus without being selected,
+// and Tab and Shift+Tab then lead back to the selected one.
+TEST(KeyboardActionDialog, TheGroupsTabStopIsTheSelectedOption) {
+    QString afterPress, afterTab, afterBacktab;
+    bool continueStillSelected = false;
+    AnswerNextModal([&](QWidget* modal) {
+        modal->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+        QRadioButton* deleteItem = nullptr;
+        QRadioButton* continueOption = nullptr;
+        for (QRadioButton* option : modal->findChildren<QRadioButton*>()) {
+            if (option->text() == "Delete Item.") {
+                deleteItem = option;
+            } else if (option->text() == "Continue.") {
+                continueOption = option;
+            }
+        }
+        ASSERT_NE(deleteItem, nullptr);
+        ASSERT_NE(continueOption, nullptr);
+        QTest::mousePress(deleteItem, Qt::LeftButton, {}, deleteItem->rect().center());
+        QTest::mouseRelease(deleteItem, Qt::LeftButton, {}, QPoint(-20, -20));
+        afterPress = FocusedCaption();
+        continueStillSelected = continueOption->isChecked();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        afterTab = FocusedCaption();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        afterBacktab = FocusedCaption();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    });
+    EXPECT_EQ(Forms::DefaultInstance<frmMenuItem>().ProcessMenuClick("Item"), MenuAction::Continue);
+    EXPECT_EQ(afterPress, "Delete Item.");
+    EXPECT_TRUE(continueStillSelected);
+    EXPECT_EQ(afterTab, "Ok");
+    EXPECT_EQ(afterBacktab, "Continue.");
+}
+
+}  // namespace
