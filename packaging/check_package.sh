@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Checks the Debian package that `./dev package` made: its file list, that its Depends came from
+# the real shared libraries (the Qt runtime, nothing from the build), and that the installed
+# program starts (offscreen) and shows its first frame. Installs the package and removes it again,
+# so run it as root on a machine where that is fine (CI).
+set -euo pipefail
+deb=$(ls "${1:-build-package}"/packages/orvane_*.deb)
+
+files=$(dpkg-deb -c "$deb")
+for path in ./usr/bin/orvane ./usr/share/applications/org.orvane.Orvane.desktop \
+    ./usr/share/metainfo/org.orvane.Orvane.metainfo.xml \
+    ./usr/share/icons/hicolor/16x16/apps/org.orvane.Orvane.png \
+    ./usr/share/icons/hicolor/32x32/apps/org.orvane.Orvane.png; do
+    grep -q " $path\$" <<<"$files" || { echo "package lacks $path" >&2; exit 1; }
+done
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+grep -q 'libqt6widgets6' <<<"$depends" || { echo "Depends lacks the Qt runtime" >&2; exit 1; }
+if grep -q -E 'dev\b|-dev' <<<"$depends"; then
+    echo "Depends names a development package" >&2
+    exit 1
+fi
+
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$(realpath "$deb")" >/dev/null
+trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq orvane >/dev/null' EXIT
+QT_QPA_PLATFORM=offscreen timeout 30 /usr/bin/orvane --quit-after-first-frame
+echo "package checked: $(basename "$deb")"
