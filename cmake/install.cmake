@@ -25,11 +25,11 @@ orvane_target_defaults(orvane_icon_png)
 
 set(ORVANE_ICON_PNGS "")
 # size:image index in Icons::MainWindow():scale
-foreach(spec IN ITEMS 16:1:1 32:0:1 64:0:2 128:0:4 256:0:8)
-    string(REPLACE ":" ";" spec "${spec}")
-    list(GET spec 0 size)
-    list(GET spec 1 image)
-    list(GET spec 2 scale)
+foreach(icon IN ITEMS 16:1:1 32:0:1 64:0:2 128:0:4 256:0:8)
+    string(REPLACE ":" ";" icon "${icon}")
+    list(GET icon 0 size)
+    list(GET icon 1 image)
+    list(GET icon 2 scale)
     set(dir ${PROJECT_BINARY_DIR}/packaging/icons/hicolor/${size}x${size}/apps)
     add_custom_command(
         OUTPUT ${dir}/${ORVANE_APP_ID}.png

@@ -28,11 +28,11 @@
 #include <vector>
 
 #include "platform/window_service.h"
-#include "platform/window_service_inspect.h"
+#include "platform/window_service_audit.h"
 
 namespace {
 
-// The service's own view of itself (window_service_inspect.h).
+// The service's own view of itself (window_service_audit.h).
 std::string CheckInvariants() {
     std::string problem;
     if (CheckWindowServiceInvariants(&problem))

@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/window_service_inspect.h"
+#include "platform/window_service_audit.h"
 
 namespace {
 

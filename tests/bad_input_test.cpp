@@ -19,7 +19,7 @@
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "platform/qt/runtime_internal.h"
-#include "platform/window_service_inspect.h"
+#include "platform/window_service_audit.h"
 #include "tests/support/modal_answerer.h"
 
 using namespace TestSupport;

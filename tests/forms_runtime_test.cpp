@@ -26,7 +26,7 @@
 #include "platform/qt/menu_bar_view.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service.h"
-#include "platform/window_service_inspect.h"
+#include "platform/window_service_audit.h"
 #include "tests/support/modal_answerer.h"
 
 using namespace Forms;

@@ -42,7 +42,7 @@
 #include "platform/qt/event_boundary.h"
 #include "platform/qt/menu_bar_view.h"
 #include "platform/qt/runtime_internal.h"
-#include "platform/window_service_inspect.h"
+#include "platform/window_service_audit.h"
 #include "tests/reference_model.h"
 #include "tests/support/modal_answerer.h"
 

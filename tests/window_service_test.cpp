@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/window_service.h"
-#include "platform/window_service_inspect.h"
+#include "platform/window_service_audit.h"
 
 namespace {
 
