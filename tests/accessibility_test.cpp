@@ -20,6 +20,7 @@
 #include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/widgets.h"
 
 using namespace TestSupport;
 
@@ -27,21 +28,6 @@ namespace {
 
 frmOrvane& Main() {
     return Forms::DefaultInstance<frmOrvane>();
-}
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
-QWidget* VisibleWindowTitled(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == title) {
-            return w;
-        }
-    }
-    return nullptr;
 }
 
 std::string RoleName(QAccessible::Role role) {

@@ -21,6 +21,7 @@
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service_audit.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/widgets.h"
 
 using namespace TestSupport;
 
@@ -33,12 +34,6 @@ const QString kDelete = "Delete Item.";
 
 frmOrvane& Main() {
     return Forms::DefaultInstance<frmOrvane>();
-}
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
 }
 
 std::string FullCaption(HMENU hMenu, int position) {

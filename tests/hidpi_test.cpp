@@ -30,6 +30,7 @@
 #include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/widgets.h"
 
 using namespace TestSupport;
 
@@ -43,21 +44,6 @@ double RequestedFactor() {
 
 frmOrvane& Main() {
     return Forms::DefaultInstance<frmOrvane>();
-}
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
-QWidget* VisibleWindowTitled(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == title) {
-            return w;
-        }
-    }
-    return nullptr;
 }
 
 // Twips to logical pixels at the screen's logical dpi, 15 twips to the pixel at 96 dpi.

@@ -24,6 +24,7 @@
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/widgets.h"
 
 using namespace TestSupport;
 
@@ -31,21 +32,6 @@ namespace {
 
 frmOrvane& Main() {
     return Forms::DefaultInstance<frmOrvane>();
-}
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
-QWidget* VisibleWindowTitled(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == title) {
-            return w;
-        }
-    }
-    return nullptr;
 }
 
 // Where a typed key goes: the open popup menu, else the focus widget, else the active window.
