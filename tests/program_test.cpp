@@ -20,11 +20,15 @@
 #include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "platform/debug_output.h"
+#include "tests/menu_tree_text.h"
+#include "tests/support/draw_counter.h"
 #include "tests/support/modal_answerer.h"
 
 using namespace TestSupport;
 
 namespace {
+
+using MenuText::CaptionAt;
 
 const QString kContinue = "Continue.";
 const QString kItemBefore = "Insert Item Before this Point.";
@@ -41,12 +45,6 @@ frmMenuItem& Dialog() {
 }
 
 // ---- The live menu tree, read through the service ----------------------------------------------
-
-std::string CaptionAt(HMENU hMenu, int position) {
-    char buffer[256] = {};
-    const int n = GetMenuStringA(hMenu, static_cast<UINT>(position), buffer, 256, MF_BYPOSITION);
-    return std::string(buffer, static_cast<size_t>(n));
-}
 
 // Entries joined by ", ": a plain item as caption#id (#mnu for the design-time item), a popup
 // entry as caption{entries}.
@@ -94,20 +92,6 @@ std::vector<std::string> TopLevelCaptions() {
     }
     return captions;
 }
-
-// Counts DrawMenuBar calls for one window.
-class DrawCounter : public WindowServiceObserver {
-  public:
-    explicit DrawCounter(HWND hWnd) : hWnd_(hWnd) { AddWindowServiceObserver(this); }
-    ~DrawCounter() { RemoveWindowServiceObserver(this); }
-    int count = 0;
-
-  private:
-    void MenuBarSet(HWND) override {}
-    void MenuBarDrawn(HWND hWnd) override { count += hWnd == hWnd_ ? 1 : 0; }
-    void WindowDestroyed(HWND) override {}
-    HWND hWnd_;
-};
 
 // ---- The screen ---------------------------------------------------------------------------------
 

@@ -44,6 +44,7 @@
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service_audit.h"
 #include "tests/reference_model.h"
+#include "tests/support/draw_counter.h"
 #include "tests/support/modal_answerer.h"
 
 using namespace TestSupport;
@@ -423,20 +424,6 @@ std::string Describe(const Modal& modal) {
     }
     return text;
 }
-
-// Counts DrawMenuBar calls for one window.
-class DrawCounter : public WindowServiceObserver {
-  public:
-    explicit DrawCounter(HWND hWnd) : hWnd_(hWnd) { AddWindowServiceObserver(this); }
-    ~DrawCounter() { RemoveWindowServiceObserver(this); }
-    int count = 0;
-
-  private:
-    void MenuBarSet(HWND) override {}
-    void MenuBarDrawn(HWND hWnd) override { count += hWnd == hWnd_ ? 1 : 0; }
-    void WindowDestroyed(HWND) override {}
-    HWND hWnd_;
-};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
