@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "runtime_types.h"
-#include "window_service.h"
+#include "window_system.h"
 
 namespace Forms {
 
@@ -99,7 +99,7 @@ class Form {
     bool AutoRedraw();
 
     // The runtime's own window procedure for form windows (the one a subclass replaces).
-    static LRESULT RuntimeWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK RuntimeWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     struct Impl;  // the rendering's live state, present while loaded
 

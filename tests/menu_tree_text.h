@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "menu/menu.h"
-#include "platform/window_service.h"
+#include "platform/window_system.h"
 
 namespace MenuText {
 
