@@ -50,6 +50,22 @@ void PostWake() {
     PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
 }
 
+bool IsFormWindow(HWND hWnd) {
+    char className[16] = {};
+    GetClassNameA(hWnd, className, sizeof className);
+    return lstrcmpA(className, "OrvaneForm") == 0;
+}
+
+// Whether the procedure lies in the program's own image rather than in a system library.
+bool IsProgramCode(WNDPROC procedure) {
+    HMODULE module = nullptr;
+    return procedure &&
+           GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<LPCSTR>(procedure), &module) &&
+           module == GetModuleHandleA(nullptr);
+}
+
 }  // namespace
 
 HINSTANCE Instance() {
@@ -67,16 +83,19 @@ void Deliver(MSG& msg) {
     TranslateMessage(&msg);
     // A command posted to a form's window (a menu click, a menu key) goes to the window's current
     // procedure, a program's subclass first, inside the event boundary: an error raised on the
-    // way is reported here instead of unwinding through DispatchMessageA.
-    if (msg.hwnd && msg.message == WM_COMMAND) {
+    // way is reported here instead of unwinding through DispatchMessageA. The program's own
+    // procedures are called directly, so that no user32 frame stands between the error and the
+    // boundary (32-bit exceptions cannot unwind through one).
+    if (msg.hwnd && msg.message == WM_COMMAND && IsFormWindow(msg.hwnd)) {
         const auto procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(msg.hwnd, GWLP_WNDPROC));
-        char className[16] = {};
-        GetClassNameA(msg.hwnd, className, sizeof className);
-        if (procedure && lstrcmpA(className, "OrvaneForm") == 0) {
-            RunEvent(
-                [&] { CallWindowProcA(procedure, msg.hwnd, msg.message, msg.wParam, msg.lParam); });
-            return;
-        }
+        RunEvent([&] {
+            if (IsProgramCode(procedure)) {
+                procedure(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+            } else {
+                CallWindowProcA(procedure, msg.hwnd, msg.message, msg.wParam, msg.lParam);
+            }
+        });
+        return;
     }
     DispatchMessageA(&msg);
 }

@@ -520,25 +520,28 @@ TEST(WindowHook, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDialog) {
 
 // ---- The end ----------------------------------------------------------------------------------
 
+bool g_hookedWhileRunning = false;
+HWND g_closed = nullptr;
+
+void CALLBACK CloseMainWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    g_closed = Main().hWnd();
+    g_hookedWhileRunning =
+        GetWindowLongPtrA(g_closed, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Menu::WindowProc);
+    // The close box, as the window system sends it.
+    PostMessageA(g_closed, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 TEST(ProgramEnd, ClosingTheMainWindowUnhooksItAndEndsTheProgram) {
-    static bool hookedWhileRunning = false;
-    static HWND closed = nullptr;
-    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
-        KillTimer(nullptr, timer);
-        closed = Main().hWnd();
-        hookedWhileRunning = GetWindowLongPtrA(closed, GWLP_WNDPROC) ==
-                             reinterpret_cast<LONG_PTR>(&Menu::WindowProc);
-        // The close box, as the window system sends it.
-        PostMessageA(closed, WM_SYSCOMMAND, SC_CLOSE, 0);
-    });
+    SetTimer(nullptr, 0, 50, &CloseMainWindow);
     char name[] = "orvane";
     char* argv[] = {name, nullptr};
     const int exitCode = Forms::RunProgram(1, argv, []() -> Forms::Form& { return Main(); });
     EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(hookedWhileRunning);
+    EXPECT_TRUE(g_hookedWhileRunning);
     EXPECT_FALSE(Main().IsLoaded());
     EXPECT_EQ(Forms::LoadedFormCount(), 0);
-    EXPECT_FALSE(IsWindow(closed));
+    EXPECT_FALSE(IsWindow(g_closed));
 }
 
 }  // namespace
