@@ -20,6 +20,8 @@
 #include "platform/debug_output.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service_audit.h"
+#include "tests/support/captions.h"
+#include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/widgets.h"
 
@@ -34,30 +36,6 @@ const QString kDelete = "Delete Item.";
 
 frmOrvane& Main() {
     return Forms::DefaultInstance<frmOrvane>();
-}
-
-std::string FullCaption(HMENU hMenu, int position) {
-    const auto uPosition = static_cast<UINT>(position);
-    const int length = GetMenuStringA(hMenu, uPosition, nullptr, 0, MF_BYPOSITION);
-    std::string caption(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-    const int written = GetMenuStringA(hMenu, uPosition, caption.data(),
-                                       static_cast<int>(caption.size()), MF_BYPOSITION);
-    caption.resize(static_cast<size_t>(written > 0 ? written : 0));
-    return caption;
-}
-
-// Entries joined by ", ": caption#id for an item, caption{...} for a popup.
-std::string Render(HMENU hMenu) {
-    std::string text;
-    for (int position = 0; position < GetMenuItemCount(hMenu); ++position) {
-        text += (position > 0 ? ", " : "") + FullCaption(hMenu, position);
-        if (const HMENU hPopup = GetSubMenu(hMenu, position)) {
-            text += "{" + Render(hPopup) + "}";
-        } else {
-            text += "#" + std::to_string(GetMenuItemID(hMenu, position));
-        }
-    }
-    return text;
 }
 
 HMENU Bar() {
@@ -179,7 +157,7 @@ class BadInputTest : public ::testing::Test {
         Menu::SubmenuNameCounter = savedCounters_[2];
     }
 
-    // A fresh main window with File{Open} (the design-time popup) and Edit{Copy#100}.
+    // A fresh main window with File{Open} (the design-time popup) and Edit{Copy=100}.
     void Start() {
         Menu::MenuIdCounter = 0;
         Menu::ItemNameCounter = 0;
@@ -194,7 +172,7 @@ class BadInputTest : public ::testing::Test {
         Settle();
         Start();
     }
-    std::string Neighbours() const { return "File{Open#" + std::to_string(DesignId()) + "}"; }
+    std::string Neighbours() const { return "File{Open=" + std::to_string(DesignId()) + "}"; }
     static int32_t DesignId() { return Main().mnuMenuItem.CommandId(); }
 
     Forms::Integer savedCounters_[3];
@@ -253,10 +231,10 @@ TEST_F(BadInputTest, OddCaptionsAreStoredShownAndReadBackAsTyped) {
         Command(100, {DialogChoose(kItemAfter), PromptOk(c.caption)});
         ASSERT_EQ(GetMenuItemCount(hEdit), 2);
         ASSERT_EQ(GetMenuItemID(hEdit, 1), 101);
-        EXPECT_EQ(FullCaption(hEdit, 1), c.caption) << "stored as typed, untrimmed";
-        EXPECT_EQ(FullCaption(hEdit, 0), "Copy");
-        EXPECT_EQ(FullCaption(hBar, 1), "Edit");
-        EXPECT_EQ(Render(GetSubMenu(hBar, 0)), "Open#" + std::to_string(DesignId()));
+        EXPECT_EQ(CaptionAt(hEdit, 1), c.caption) << "stored as typed, untrimmed";
+        EXPECT_EQ(CaptionAt(hEdit, 0), "Copy");
+        EXPECT_EQ(CaptionAt(hBar, 1), "Edit");
+        EXPECT_EQ(MenuTreeText(GetSubMenu(hBar, 0)), "Open=" + std::to_string(DesignId()));
 
         const std::string readBack = Menu::GetMenuCaption(Main().hWnd(), 101);
         EXPECT_EQ(readBack, c.readBack);
@@ -280,10 +258,10 @@ TEST_F(BadInputTest, OddCaptionsAreStoredShownAndReadBackAsTyped) {
         // The same text as a popup's caption on the menu bar, and as its item's.
         Press("Add Item to Menu Bar", {PromptOk(c.caption), PromptOk(c.caption)});
         ASSERT_EQ(GetMenuItemCount(hBar), 3);
-        EXPECT_EQ(FullCaption(hBar, 2), c.caption);
-        EXPECT_EQ(FullCaption(GetSubMenu(hBar, 2), 0), c.caption);
+        EXPECT_EQ(CaptionAt(hBar, 2), c.caption);
+        EXPECT_EQ(CaptionAt(GetSubMenu(hBar, 2), 0), c.caption);
         EXPECT_EQ(ScreenBarTexts(), (std::vector<std::string>{"File", "Edit", c.caption}));
-        EXPECT_EQ(FullCaption(hBar, 1), "Edit");
+        EXPECT_EQ(CaptionAt(hBar, 1), "Edit");
         EXPECT_EQ(Forms::QtRendering::FormClientArea(Main().hWnd())->size(), QSize(256, 103))
             << "the window keeps its client area whatever the menu bar holds";
 
@@ -296,7 +274,7 @@ TEST_F(BadInputTest, OddCaptionsAreStoredShownAndReadBackAsTyped) {
 TEST_F(BadInputTest, ALineBreakInACaptionSplitsItsDumpRow) {
     const std::string caption = "Line one\nLine two\r";
     Command(100, {DialogChoose(kItemAfter), PromptOk(caption)});
-    EXPECT_EQ(FullCaption(GetSubMenu(Bar(), 1), 1), caption);
+    EXPECT_EQ(CaptionAt(GetSubMenu(Bar(), 1), 1), caption);
     EXPECT_EQ(Menu::FormatTraceRow(caption, Bar(), 101, 1).find_first_of("\r\n"),
               std::string::npos);
     if (!Forms::Debug::Enabled) {
@@ -309,11 +287,11 @@ TEST_F(BadInputTest, ALineBreakInACaptionSplitsItsDumpRow) {
 }
 
 TEST_F(BadInputTest, AnEmptyCaptionIsNoAnswerAndChangesNothing) {
-    const std::string before = Render(Bar());
+    const std::string before = MenuTreeText(Bar());
     Command(100, {DialogChoose(kItemAfter), PromptOk("")});
     Command(100, {DialogChoose(kSubMenuAfter), PromptOk("Popup"), PromptOk("")});
     Press("Add Item to Menu Bar", {PromptOk("")});
-    EXPECT_EQ(Render(Bar()), before);
+    EXPECT_EQ(MenuTreeText(Bar()), before);
     EXPECT_EQ(Menu::MenuIdCounter, 100) << "no identifier spent";
 }
 
@@ -323,7 +301,7 @@ TEST_F(BadInputTest, APopupChainAThousandLevelsDeepIsSearchedDumpedAndDeleted) {
     constexpr int kDepth = 1000;
     constexpr int kKeepAt = 400;  // this level also holds "Stay", so the first cascade stops there
     const HMENU hBar = Bar();
-    // Edit{Copy#100, Chain{Level 2{... Level 1000{Innermost}}}}: each level made as the program
+    // Edit{Copy=100 Chain{Level 2{... Level 1000{Innermost}}}}: each level made as the program
     // makes a sub-menu, inside the one before, whose placeholder item then goes.
     const HMENU hEdit = GetSubMenu(hBar, 1);
     // The popup that AddSubMenu just put at the end of hParent.
@@ -370,11 +348,11 @@ TEST_F(BadInputTest, APopupChainAThousandLevelsDeepIsSearchedDumpedAndDeleted) {
     Command(innermostId, {ContinueRecording(seen)});
     EXPECT_EQ(seen.title, "Innermost");
     Command(innermostId, {DialogChoose(kDelete)});
-    EXPECT_EQ(Render(levels[kKeepAt]), "Stay#9999");
+    EXPECT_EQ(MenuTreeText(levels[kKeepAt]), "Stay=9999");
     EXPECT_EQ(GetParentMenuOf(levels[kKeepAt + 1]), HMENU{}) << "detached";
     EXPECT_TRUE(IsMenu(hInnermost)) << "detached, not destroyed";
     Command(9999, {DialogChoose(kDelete)});
-    EXPECT_EQ(Render(hBar), Neighbours() + ", Edit{Copy#100}");
+    EXPECT_EQ(MenuTreeText(hBar), Neighbours() + " Edit{Copy=100}");
     EXPECT_TRUE(CheckWindowServiceInvariants(&problem)) << problem;
 }
 
@@ -408,7 +386,7 @@ TEST_F(BadInputTest, EachCounterThatRunsOutIsReportedAndTheProgramGoesOn) {
     for (const OverflowCase& c : cases) {
         SCOPED_TRACE(c.what);
         Restart();
-        const std::string before = Render(Bar());
+        const std::string before = MenuTreeText(Bar());
         *c.counter = 32767;
         ClearSeenModals();
         std::vector<ModalAnswer> answers = c.prompts;
@@ -423,13 +401,13 @@ TEST_F(BadInputTest, EachCounterThatRunsOutIsReportedAndTheProgramGoesOn) {
         EXPECT_EQ(SeenModals().back().title, "Orvane");
         EXPECT_TRUE(SeenModals().back().text.contains("Overflow"));
         EXPECT_EQ(SeenModals().size(), answers.size()) << "no prompt after the report";
-        EXPECT_EQ(Render(Bar()), before);
+        EXPECT_EQ(MenuTreeText(Bar()), before);
         EXPECT_EQ(*c.counter, 32767);
         EXPECT_FALSE(Forms::DefaultInstance<frmMenuItem>().IsLoaded());
 
         // The program goes on: Copy can still be deleted through the dialog.
         Command(100, {DialogChoose(kDelete)});
-        EXPECT_EQ(Render(Bar()), Neighbours());
+        EXPECT_EQ(MenuTreeText(Bar()), Neighbours());
     }
 }
 
@@ -442,7 +420,7 @@ TEST_F(BadInputTest, TheFirstAddNeedsNoIdentifierEvenWhenTheyHaveRunOut) {
     ClearSeenModals();
     Add("File", "Open");
     EXPECT_EQ(SeenModals().size(), 2u) << "two prompts and no report";
-    EXPECT_EQ(Render(Bar()), Neighbours());
+    EXPECT_EQ(MenuTreeText(Bar()), Neighbours());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "platform/debug_output.h"
+#include "tests/support/captions.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/widgets.h"
 
@@ -64,13 +65,6 @@ void TapAlt() {
 QString FocusedCaption() {
     auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
     return button ? button->text() : QStringLiteral("(no button)");
-}
-
-// The caption of the first popup on the window's menu bar in the service.
-std::string FirstPopupCaption() {
-    char buffer[256] = {};
-    const int n = GetMenuStringA(GetMenu(Main().hWnd()), 0, buffer, 256, MF_BYPOSITION);
-    return std::string(buffer, static_cast<size_t>(n > 0 ? n : 0));
 }
 
 class KeyboardTest : public ::testing::Test {
@@ -157,7 +151,7 @@ TEST_F(KeyboardTest, TabMovesBetweenTheTwoButtonsAndSpacePressesThem) {
     }
 
     AddByKeyboard("File", "Open");
-    EXPECT_EQ(FirstPopupCaption(), "File");
+    EXPECT_EQ(CaptionAt(GetMenu(Main().hWnd()), 0), "File");
     EXPECT_TRUE(Bar()->isVisible());
 }
 

@@ -44,6 +44,7 @@
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service_audit.h"
 #include "tests/reference_model.h"
+#include "tests/support/captions.h"
 #include "tests/support/draw_counter.h"
 #include "tests/support/modal_answerer.h"
 
@@ -107,16 +108,6 @@ class Rng {
 
 // ---- The live tree, read through the service ---------------------------------------------------
 
-std::string FullCaption(HMENU hMenu, int position) {
-    const auto uPosition = static_cast<UINT>(position);
-    const int length = GetMenuStringA(hMenu, uPosition, nullptr, 0, MF_BYPOSITION);
-    std::string caption(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-    const int written = GetMenuStringA(hMenu, uPosition, caption.data(),
-                                       static_cast<int>(caption.size()), MF_BYPOSITION);
-    caption.resize(static_cast<size_t>(written > 0 ? written : 0));
-    return caption;
-}
-
 // Reads a menu and everything below it. A popup met a second time (named by two entries, or
 // hanging inside itself) is reported and not read again, so a broken tree cannot loop.
 std::vector<Entry> ReadMenu(HMENU hMenu, std::set<uint32_t>& seen,
@@ -125,7 +116,7 @@ std::vector<Entry> ReadMenu(HMENU hMenu, std::set<uint32_t>& seen,
     const int count = GetMenuItemCount(hMenu);
     for (int position = 0; position < count; ++position) {
         Entry entry;
-        entry.caption = FullCaption(hMenu, position);
+        entry.caption = CaptionAt(hMenu, position);
         const int id = GetMenuItemID(hMenu, position);
         const HMENU hPopup = GetSubMenu(hMenu, position);
         if (hPopup) {
