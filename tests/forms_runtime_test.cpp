@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +27,7 @@
 #include "platform/window_service.h"
 #include "platform/window_service_audit.h"
 #include "tests/support/captions.h"
+#include "tests/support/clicks.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
 
@@ -709,17 +709,7 @@ TEST_F(FormsRuntimeTest, AMenuClickThatRebuildsTheMenuBarDoesNotUseTheDeletedMen
     QAction* item = Action(menu->actions(), "&Open\tCtrl+O");
     ASSERT_NE(item, nullptr);
 
-    // A person's click: the mouse moves onto the item and presses and releases there.
-    const QPointF at = menu->actionGeometry(item).center();
-    const QPointF global = menu->mapToGlobal(at);
-    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(menu, &move);
-    QCoreApplication::sendEvent(menu, &press);
-    QCoreApplication::sendEvent(menu, &release);
+    ClickEntry(menu, item);  // as a person clicks, with the mouse
     EXPECT_EQ(rebuilt, 0) << "not from inside the signal";
     Settle();
 

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "tests/support/captions.h"
+#include "tests/support/clicks.h"
 #include "tests/support/draw_counter.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
@@ -173,16 +173,7 @@ bool ClickOnScreen(std::vector<QString> path) {
     if (!action) {
         return false;
     }
-    const QPointF at = menu->actionGeometry(action).center();
-    const QPointF global = menu->mapToGlobal(at);
-    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(menu, &move);
-    QCoreApplication::sendEvent(menu, &press);
-    QCoreApplication::sendEvent(menu, &release);
+    ClickEntry(menu, action);
     return true;
 }
 

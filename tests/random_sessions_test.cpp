@@ -19,7 +19,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QWindow>
 #include <algorithm>
@@ -45,6 +44,7 @@
 #include "platform/window_service_audit.h"
 #include "tests/reference_model.h"
 #include "tests/support/captions.h"
+#include "tests/support/clicks.h"
 #include "tests/support/draw_counter.h"
 #include "tests/support/modal_answerer.h"
 
@@ -755,9 +755,9 @@ class Session {
                     // it: then it sits in the bar's extension menu, and is triggered.
                     QMenuBar* bar = ScreenMenuBar();
                     if (!opened.empty()) {
-                        ClickWithMouse(opened.back(), action);
+                        ClickEntry(opened.back(), action);
                     } else if (ShownOnBar(bar, action)) {
-                        ClickWithMouse(bar, action);
+                        ClickEntry(bar, action);
                     } else {
                         action->trigger();
                     }
@@ -779,24 +779,6 @@ class Session {
         return bar->rect().contains(geometry) &&
                !(extension && extension->isVisible() &&
                  geometry.right() >= extension->geometry().left());
-    }
-
-    static void ClickWithMouse(QWidget* menu, QAction* action) {
-        const QRect geometry = qobject_cast<QMenu*>(menu)
-                                   ? static_cast<QMenu*>(menu)->actionGeometry(action)
-                                   : static_cast<QMenuBar*>(menu)->actionGeometry(action);
-        // A long caption makes an entry wider than the screen, which the menu is cut to: the click
-        // goes to the part of the entry that is there.
-        const QPointF at = geometry.intersected(menu->rect()).center();
-        const QPointF global = menu->mapToGlobal(at);
-        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(menu, &move);
-        QCoreApplication::sendEvent(menu, &press);
-        QCoreApplication::sendEvent(menu, &release);
     }
 
     // Opens the popups down to the item's menu; returns the item's action, or nullptr.
