@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "forms/frmMenuItem.h"
-#include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "platform/qt/runtime_internal.h"
@@ -23,6 +21,7 @@
 #include "tests/support/captions.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/widgets.h"
 
 using namespace TestSupport;
@@ -33,10 +32,6 @@ const QString kContinue = "Continue.";
 const QString kItemAfter = "Insert Item After this Point.";
 const QString kSubMenuAfter = "Insert Sub-menu After this Point.";
 const QString kDelete = "Delete Item.";
-
-frmOrvane& Main() {
-    return Forms::DefaultInstance<frmOrvane>();
-}
 
 HMENU Bar() {
     return GetMenu(Main().hWnd());
@@ -141,41 +136,26 @@ std::vector<std::string> ScreenBarTexts() {
     return texts;
 }
 
-class BadInputTest : public ::testing::Test {
+// Every test starts with a fresh main window holding File{Open} (the design-time popup) and
+// Edit{Copy=100}.
+class BadInputTest : public ProgramFixture {
   protected:
     void SetUp() override {
-        savedCounters_[0] = Menu::MenuIdCounter;
-        savedCounters_[1] = Menu::ItemNameCounter;
-        savedCounters_[2] = Menu::SubmenuNameCounter;
-        Start();
+        ProgramFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        AddNeighbours();
     }
-    void TearDown() override {
-        Main().Unload();
-        Settle();
-        Menu::MenuIdCounter = savedCounters_[0];
-        Menu::ItemNameCounter = savedCounters_[1];
-        Menu::SubmenuNameCounter = savedCounters_[2];
+    void Restart() {
+        EndProgram();
+        StartProgram();
+        AddNeighbours();
     }
-
-    // A fresh main window with File{Open} (the design-time popup) and Edit{Copy=100}.
-    void Start() {
-        Menu::MenuIdCounter = 0;
-        Menu::ItemNameCounter = 0;
-        Menu::SubmenuNameCounter = 0;
-        Main().Load();
-        Settle();
+    static void AddNeighbours() {
         Add("File", "Open");
         Add("Edit", "Copy");
     }
-    void Restart() {
-        Main().Unload();
-        Settle();
-        Start();
-    }
     std::string Neighbours() const { return "File{Open=" + std::to_string(DesignId()) + "}"; }
     static int32_t DesignId() { return Main().mnuMenuItem.CommandId(); }
-
-    Forms::Integer savedCounters_[3];
 };
 
 // ---- Captions ---------------------------------------------------------------------------------

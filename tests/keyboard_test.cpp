@@ -19,21 +19,16 @@
 #include <string>
 #include <vector>
 
-#include "forms/frmMenuItem.h"
-#include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "tests/support/captions.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/widgets.h"
 
 using namespace TestSupport;
 
 namespace {
-
-frmOrvane& Main() {
-    return Forms::DefaultInstance<frmOrvane>();
-}
 
 // Where a typed key goes: the open popup menu, else the focus widget, else the active window.
 QWidget* KeyboardTarget() {
@@ -67,24 +62,13 @@ QString FocusedCaption() {
     return button ? button->text() : QStringLiteral("(no button)");
 }
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public ProgramFixture {
   protected:
     void SetUp() override {
-        Menu::MenuIdCounter = 0;
-        Menu::ItemNameCounter = 0;
-        Menu::SubmenuNameCounter = 0;
-        Main().Load();
-        Settle();
-        window_ = VisibleWindowTitled("Orvane");
-        ASSERT_NE(window_, nullptr);
-        ActivateMain();
-    }
-    void TearDown() override {
-        while (QWidget* popup = QApplication::activePopupWidget()) {
-            popup->close();
+        ProgramFixture::SetUp();
+        if (!HasFatalFailure()) {
+            ActivateMain();
         }
-        Main().Unload();
-        Settle();
     }
 
     // What the window manager does when a modal window closes.
@@ -126,8 +110,6 @@ class KeyboardTest : public ::testing::Test {
         }
         return state;
     }
-
-    QWidget* window_ = nullptr;
 };
 
 TEST_F(KeyboardTest, TabMovesBetweenTheTwoButtonsAndSpacePressesThem) {

@@ -14,6 +14,7 @@
 #include "menu/menu.h"
 #include "platform/runtime_types.h"
 #include "platform/window_service.h"
+#include "tests/support/counters.h"
 #include "tests/support/menu_builder.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
@@ -23,6 +24,7 @@ namespace {
 using Forms::Integer;
 using TestSupport::Item;
 using TestSupport::MenuTreeText;
+using TestSupport::SetCounters;
 
 // What a prompt showed when it was answered.
 struct SeenPrompt {
@@ -35,21 +37,9 @@ struct SeenPrompt {
 // back as it found them, so that tests setting them near the top disturb no other test.
 class NewEntriesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        savedMenuId = Menu::MenuIdCounter;
-        savedItemName = Menu::ItemNameCounter;
-        savedSubmenuName = Menu::SubmenuNameCounter;
-        SetCounters(0, 0, 0);
-    }
+    void SetUp() override { SetCounters(0, 0, 0); }
     void TearDown() override {
         EXPECT_EQ(TestSupport::DiscardUnusedAnswers(), 0) << "a prompt expected was not shown";
-        SetCounters(savedMenuId, savedItemName, savedSubmenuName);
-    }
-
-    static void SetCounters(Integer menuId, Integer itemName, Integer submenuName) {
-        Menu::MenuIdCounter = menuId;
-        Menu::ItemNameCounter = itemName;
-        Menu::SubmenuNameCounter = submenuName;
     }
 
     // Arms an answer for the next prompt that records what the prompt showed.
@@ -73,7 +63,7 @@ class NewEntriesTest : public ::testing::Test {
     void ExpectSpareUnused() { EXPECT_EQ(TestSupport::DiscardUnusedAnswers(), 1); }
 
     std::vector<SeenPrompt> prompts;
-    Integer savedMenuId, savedItemName, savedSubmenuName;
+    TestSupport::SavedCounters savedCounters_;
 };
 
 // The call must raise the runtime's overflow error.

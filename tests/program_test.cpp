@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "forms/frmMenuItem.h"
-#include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "tests/support/captions.h"
@@ -24,6 +22,8 @@
 #include "tests/support/draw_counter.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/widgets.h"
 
 using namespace TestSupport;
 
@@ -35,13 +35,6 @@ const QString kItemAfter = "Insert Item After this Point.";
 const QString kSubMenuBefore = "Insert Sub-menu Before this Point.";
 const QString kSubMenuAfter = "Insert Sub-menu After this Point.";
 const QString kDelete = "Delete Item.";
-
-frmOrvane& Main() {
-    return Forms::DefaultInstance<frmOrvane>();
-}
-frmMenuItem& Dialog() {
-    return Forms::DefaultInstance<frmMenuItem>();
-}
 
 // ---- The live menu tree, read through the service ----------------------------------------------
 
@@ -69,23 +62,8 @@ int32_t IdOf(const std::string& caption) {
 
 // ---- The screen ---------------------------------------------------------------------------------
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
-QWidget* MainWidget() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == "Orvane") {
-            return w;
-        }
-    }
-    return nullptr;
-}
-
 QPushButton* Button(const QString& caption) {
-    QWidget* main = MainWidget();
+    QWidget* main = MainWindow();
     for (QPushButton* button : main ? main->findChildren<QPushButton*>() : QList<QPushButton*>{}) {
         if (button->text() == caption) {
             return button;
@@ -95,7 +73,7 @@ QPushButton* Button(const QString& caption) {
 }
 
 QMenuBar* ScreenMenuBar() {
-    QWidget* main = MainWidget();
+    QWidget* main = MainWindow();
     return main ? main->findChild<QMenuBar*>() : nullptr;
 }
 
@@ -260,21 +238,8 @@ struct Step {
     Act check{};                    // anything further to check afterwards
 };
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ProgramFixture {
   protected:
-    void SetUp() override {
-        Menu::MenuIdCounter = 0;
-        Menu::ItemNameCounter = 0;
-        Menu::SubmenuNameCounter = 0;
-        Main().Load();
-        ASSERT_NE(MainWidget(), nullptr) << "the Load event shows the main window";
-        Settle();
-    }
-    void TearDown() override {
-        Main().Unload();
-        Settle();
-    }
-
     void RunSession(const std::vector<Step>& steps) {
         for (const Step& step : steps) {
             SCOPED_TRACE(step.what);
@@ -300,7 +265,7 @@ class ProgramTest : public ::testing::Test {
 // ---- Sessions -----------------------------------------------------------------------------------
 
 TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
-    QWidget* main = MainWidget();
+    QWidget* main = MainWindow();
     EXPECT_EQ(Tree(), "");
     EXPECT_FALSE(GetMenu(Main().hWnd())) << "a hidden design-time menu leaves no menu bar";
     EXPECT_TRUE(ScreenTopLevel().empty());

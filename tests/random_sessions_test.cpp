@@ -34,8 +34,6 @@
 #include <string>
 #include <vector>
 
-#include "forms/frmMenuItem.h"
-#include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "platform/qt/event_boundary.h"
@@ -45,8 +43,11 @@
 #include "tests/reference_model.h"
 #include "tests/support/captions.h"
 #include "tests/support/clicks.h"
+#include "tests/support/counters.h"
 #include "tests/support/draw_counter.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_forms.h"
+#include "tests/support/widgets.h"
 
 using namespace TestSupport;
 using Reference::DialogAnswer;
@@ -57,19 +58,6 @@ using Reference::PromptAnswer;
 using Reference::PromptReply;
 
 namespace {
-
-frmOrvane& Main() {
-    return Forms::DefaultInstance<frmOrvane>();
-}
-frmMenuItem& Dialog() {
-    return Forms::DefaultInstance<frmMenuItem>();
-}
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
 
 std::optional<uint64_t> EnvNumber(const char* name) {
     const char* value = std::getenv(name);
@@ -517,9 +505,7 @@ class Session {
             ~KeepErrors() { std::cerr.rdbuf(saved); }
         } keepErrors{std::cerr.rdbuf(errors_.rdbuf())};
         const Reference::Counters start = model_.CountersNow();
-        Menu::MenuIdCounter = start.menuId;
-        Menu::ItemNameCounter = start.itemName;
-        Menu::SubmenuNameCounter = start.submenuName;
+        SetCounters(start.menuId, start.itemName, start.submenuName);
         previous_ = start;
         Main().Load();
         Settle();
