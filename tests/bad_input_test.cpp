@@ -19,6 +19,8 @@
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service_audit.h"
 #include "tests/support/captions.h"
+#include "tests/support/dialog_options.h"
+#include "tests/support/lines.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_fixture.h"
@@ -28,11 +30,6 @@ using namespace TestSupport;
 
 namespace {
 
-const QString kContinue = "Continue.";
-const QString kItemAfter = "Insert Item After this Point.";
-const QString kSubMenuAfter = "Insert Sub-menu After this Point.";
-const QString kDelete = "Delete Item.";
-
 HMENU Bar() {
     return GetMenu(Main().hWnd());
 }
@@ -40,15 +37,6 @@ HMENU Bar() {
 bool IsWholeUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString() ==
            text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 void Arm(const std::vector<ModalAnswer>& answers) {
@@ -347,8 +335,6 @@ struct OverflowCase {
 };
 
 TEST_F(BadInputTest, EachCounterThatRunsOutIsReportedAndTheProgramGoesOn) {
-    const QString kItemBefore = "Insert Item Before this Point.";
-    const QString kSubMenuBefore = "Insert Sub-menu Before this Point.";
     const OverflowCase cases[] = {
         {"identifier, Add", &Menu::MenuIdCounter, true, {}, {PromptOk("P"), PromptOk("I")}},
         {"identifier, item", &Menu::MenuIdCounter, false, kItemBefore, {PromptOk("I")}},

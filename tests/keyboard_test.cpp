@@ -22,6 +22,7 @@
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "tests/support/captions.h"
+#include "tests/support/dialog_options.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/widgets.h"
@@ -268,12 +269,6 @@ TEST(KeyboardMnemonics, AltAndTheMarkedLetterPressesAButtonAndADoubledAmpersandM
 // selected option, which holds the group's one Tab stop; Space presses "Ok". Enter and Esc on
 // an option change nothing.
 TEST(KeyboardActionDialog, TheOptionsByArrowsAndOkByTabAndSpace) {
-    const QString kContinue = "Continue.";
-    const QString kItemBefore = "Insert Item Before this Point.";
-    const QString kItemAfter = "Insert Item After this Point.";
-    const QString kSubBefore = "Insert Sub-menu Before this Point.";
-    const QString kSubAfter = "Insert Sub-menu After this Point.";
-    const QString kDelete = "Delete Item.";
     struct Case {
         const char* what;
         std::vector<int> keys;
@@ -290,19 +285,19 @@ TEST(KeyboardActionDialog, TheOptionsByArrowsAndOkByTabAndSpace) {
          MenuAction::InsertItemAfter},
         {"across and down the right column",
          {Right, Down, Down, Tab, Space},
-         {kSubBefore, kSubAfter, kDelete, "Ok", "Ok"},
+         {kSubMenuBefore, kSubMenuAfter, kDelete, "Ok", "Ok"},
          MenuAction::DeleteItem},
         {"back up and left",
          {Right, Down, Up, Left, Down, Tab, Space},
-         {kSubBefore, kSubAfter, kSubBefore, kContinue, kItemBefore, "Ok", "Ok"},
+         {kSubMenuBefore, kSubMenuAfter, kSubMenuBefore, kContinue, kItemBefore, "Ok", "Ok"},
          MenuAction::InsertItemBefore},
         {"Shift+Tab from Ok comes back to the selected option",
          {Right, Down, Tab, Backtab, Up, Tab, Space},
-         {kSubBefore, kSubAfter, "Ok", kSubAfter, kSubBefore, "Ok", "Ok"},
+         {kSubMenuBefore, kSubMenuAfter, "Ok", kSubMenuAfter, kSubMenuBefore, "Ok", "Ok"},
          MenuAction::InsertSubMenuBefore},
         {"Enter and Esc on an option change nothing",
          {Right, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Tab, Space},
-         {kSubBefore, kSubBefore, kSubBefore, kSubBefore, "Ok", "Ok"},
+         {kSubMenuBefore, kSubMenuBefore, kSubMenuBefore, kSubMenuBefore, "Ok", "Ok"},
          MenuAction::InsertSubMenuBefore},
     };
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "platform/window_service.h"
+#include "tests/support/lines.h"
 #include "tests/support/menu_builder.h"
 #include "tests/support/menu_tree_text.h"
 
@@ -344,14 +345,7 @@ class DebugTraceTest : public MenuTreeTest {
         MenuTreeTest::TearDown();
     }
 
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(sink.str());
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return TestSupport::Lines(sink.str()); }
 
     std::ostringstream sink;
     std::ostream* previousSink = nullptr;

@@ -19,7 +19,9 @@
 #include "platform/debug_output.h"
 #include "tests/support/captions.h"
 #include "tests/support/clicks.h"
+#include "tests/support/dialog_options.h"
 #include "tests/support/draw_counter.h"
+#include "tests/support/lines.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_fixture.h"
@@ -28,13 +30,6 @@
 using namespace TestSupport;
 
 namespace {
-
-const QString kContinue = "Continue.";
-const QString kItemBefore = "Insert Item Before this Point.";
-const QString kItemAfter = "Insert Item After this Point.";
-const QString kSubMenuBefore = "Insert Sub-menu Before this Point.";
-const QString kSubMenuAfter = "Insert Sub-menu After this Point.";
-const QString kDelete = "Delete Item.";
 
 // ---- The live menu tree, read through the service ----------------------------------------------
 
@@ -436,15 +431,6 @@ TEST_F(ProgramTest, ButtonClicksNeverOpenTheDialog) {
     EXPECT_EQ(DiscardUnusedAnswers(), 1);
     EXPECT_EQ(SeenModals().size(), 2u) << "only the two prompts of Add";
     EXPECT_EQ(Tree(), "File{Open=mnu}");
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {

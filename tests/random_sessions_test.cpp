@@ -44,7 +44,9 @@
 #include "tests/support/captions.h"
 #include "tests/support/clicks.h"
 #include "tests/support/counters.h"
+#include "tests/support/dialog_options.h"
 #include "tests/support/draw_counter.h"
+#include "tests/support/lines.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_forms.h"
 #include "tests/support/widgets.h"
@@ -306,17 +308,8 @@ std::string Describe(const PromptAnswer& answer) {
     return "?";
 }
 
-const QString kOptions[] = {
-    "Continue.",
-    "Insert Item Before this Point.",
-    "Insert Item After this Point.",
-    "Insert Sub-menu Before this Point.",
-    "Insert Sub-menu After this Point.",
-    "Delete Item.",
-};
-
 std::string Describe(const DialogAnswer& answer) {
-    const std::string option = kOptions[answer.option].toStdString();
+    const std::string option = kDialogOptions[answer.option].toStdString();
     switch (answer.reply) {
         case DialogReply::Ok:
             return "\"" + option + "\" Ok";
@@ -351,7 +344,7 @@ ModalAnswer PromptAnswerFor(const PromptAnswer& answer) {
 }
 
 ModalAnswer DialogAnswerFor(const DialogAnswer& answer) {
-    const QString option = kOptions[answer.option];
+    const QString option = kDialogOptions[answer.option];
     switch (answer.reply) {
         case DialogReply::Ok:
             return DialogChoose(option);
@@ -402,15 +395,6 @@ std::string Describe(const Modal& modal) {
         text += " default " + Reference::Quote(modal.defaultText);
     }
     return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // ---- One session
