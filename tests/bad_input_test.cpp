@@ -45,18 +45,8 @@ void Arm(const std::vector<ModalAnswer>& answers) {
     }
 }
 
-QPushButton* Button(const QString& caption) {
-    QWidget* client = Forms::QtRendering::FormClientArea(Main().hWnd());
-    for (QPushButton* button : client->findChildren<QPushButton*>()) {
-        if (button->text() == caption) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
 void Press(const QString& caption, const std::vector<ModalAnswer>& answers = {}) {
-    QPushButton* button = Button(caption);
+    QPushButton* button = MainButton(caption);
     ASSERT_NE(button, nullptr) << caption.toStdString();
     Arm(answers);
     button->click();
@@ -107,9 +97,7 @@ std::vector<std::string> ScreenPopupTexts(int barPosition) {
     QMenu* menu = bar->actions().value(barPosition) ? bar->actions()[barPosition]->menu() : nullptr;
     if (menu) {
         menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
-        for (QAction* action : menu->actions()) {
-            texts.push_back(action->text().toStdString());
-        }
+        texts = Texts(menu->actions());
         menu->hide();
         Settle();
     }
@@ -117,11 +105,7 @@ std::vector<std::string> ScreenPopupTexts(int barPosition) {
 }
 
 std::vector<std::string> ScreenBarTexts() {
-    std::vector<std::string> texts;
-    for (QAction* action : Forms::QtRendering::FormMenuBar(Main().hWnd())->actions()) {
-        texts.push_back(action->text().toStdString());
-    }
-    return texts;
+    return Texts(Forms::QtRendering::FormMenuBar(Main().hWnd())->actions());
 }
 
 // Every test starts with a fresh main window holding File{Open} (the design-time popup) and

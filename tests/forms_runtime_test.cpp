@@ -30,6 +30,7 @@
 #include "tests/support/clicks.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/widgets.h"
 
 using namespace Forms;
 using namespace TestSupport;
@@ -138,10 +139,9 @@ class TestForm : public Form {
 
 // ---- Helpers ----------------------------------------------------------------------------------
 
+// The shared settling, and then the deferred deletions too: these tests check what is deleted.
 void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
+    TestSupport::Settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -158,14 +158,6 @@ QMenuBar* BarOf(Form& form) {
 // The form's menu bar in the service.
 std::string Tree(Form& form) {
     return MenuTreeText(GetMenu(form.hWnd()));
-}
-
-std::vector<std::string> Texts(const QList<QAction*>& actions) {
-    std::vector<std::string> texts;
-    for (QAction* action : actions) {
-        texts.push_back(action->text().toStdString());
-    }
-    return texts;
 }
 
 // What the screen's menu bar shows; nothing when it is hidden.

@@ -57,16 +57,6 @@ int32_t IdOf(const std::string& caption) {
 
 // ---- The screen ---------------------------------------------------------------------------------
 
-QPushButton* Button(const QString& caption) {
-    QWidget* main = MainWindow();
-    for (QPushButton* button : main ? main->findChildren<QPushButton*>() : QList<QPushButton*>{}) {
-        if (button->text() == caption) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
 QMenuBar* ScreenMenuBar() {
     QWidget* main = MainWindow();
     return main ? main->findChild<QMenuBar*>() : nullptr;
@@ -122,9 +112,7 @@ QMenu* OpenOnScreen(const std::vector<QString>& path) {
 std::vector<std::string> ScreenPopup(const std::vector<QString>& path) {
     std::vector<std::string> texts;
     if (QMenu* menu = OpenOnScreen(path)) {
-        for (QAction* action : menu->actions()) {
-            texts.push_back(action->text().toStdString());
-        }
+        texts = Texts(menu->actions());
         menu->hide();
     }
     if (QMenuBar* bar = ScreenMenuBar()) {
@@ -163,7 +151,7 @@ void Arm(const Answers& answers) {
 
 // Presses one of the main window's buttons on screen; the answers take the windows it opens.
 void Press(const QString& caption, const Answers& answers = {}) {
-    QPushButton* button = Button(caption);
+    QPushButton* button = MainButton(caption);
     ASSERT_NE(button, nullptr) << caption.toStdString();
     Arm(answers);
     button->click();
@@ -270,8 +258,8 @@ TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
               reinterpret_cast<LONG_PTR>(&Forms::Form::RuntimeWindowProc));
 
     // Twips at 15 to the pixel; the buttons are centred across the 256-pixel client area.
-    QPushButton* add = Button("Add Item to Menu Bar");
-    QPushButton* dump = Button("Dump  to Debug Window");
+    QPushButton* add = MainButton("Add Item to Menu Bar");
+    QPushButton* dump = MainButton("Dump  to Debug Window");
     ASSERT_NE(add, nullptr);
     ASSERT_NE(dump, nullptr);
     QWidget* client = add->parentWidget();

@@ -185,25 +185,6 @@ QMenuBar* ScreenMenuBar() {
     return Forms::QtRendering::FormMenuBar(Main().hWnd());
 }
 
-QPushButton* Button(const QString& caption) {
-    QWidget* client = Forms::QtRendering::FormClientArea(Main().hWnd());
-    for (QPushButton* button :
-         client ? client->findChildren<QPushButton*>() : QList<QPushButton*>{}) {
-        if (button->text() == caption) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
-std::vector<std::string> Texts(const QList<QAction*>& actions) {
-    std::vector<std::string> texts;
-    for (QAction* action : actions) {
-        texts.push_back(action->text().toStdString());
-    }
-    return texts;
-}
-
 std::vector<std::string> Captions(const std::vector<Entry>& menu) {
     std::vector<std::string> captions;
     captions.reserve(menu.size());
@@ -673,7 +654,7 @@ class Session {
     }
 
     bool PressAdd() {
-        QPushButton* button = Button("Add Item to Menu Bar");
+        QPushButton* button = MainButton("Add Item to Menu Bar");
         const Reference::Outcome expected = model_.PressAdd(RandomPromptAnswers());
         Note("Add Item to Menu Bar" + DescribeAnswers(expected, nullptr));
         if (!button) {
@@ -794,7 +775,7 @@ class Session {
 
     bool Dump() {
         Note("Dump  to Debug Window");
-        QPushButton* button = Button("Dump  to Debug Window");
+        QPushButton* button = MainButton("Dump  to Debug Window");
         if (!button) {
             return Fail({"no button \"Dump  to Debug Window\" on screen"});
         }

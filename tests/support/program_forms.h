@@ -1,5 +1,5 @@
 // The program's two forms as the tests reach them (their default instances), and the main
-// window on screen.
+// window on screen with its buttons.
 #pragma once
 
 #include <QWidget>
@@ -21,6 +21,11 @@ inline frmMenuItem& Dialog() {
 // The main form's window while it is on screen, else nullptr.
 inline QWidget* MainWindow() {
     return VisibleWindowTitled("Orvane");
+}
+
+// The main window's button with that caption, or nullptr.
+inline QPushButton* MainButton(const QString& caption) {
+    return ButtonCaptioned(MainWindow(), caption);
 }
 
 }  // namespace TestSupport
