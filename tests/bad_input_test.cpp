@@ -39,28 +39,13 @@ bool IsWholeUtf8(const std::string& text) {
            text;
 }
 
-void Arm(const std::vector<ModalAnswer>& answers) {
-    for (const ModalAnswer& answer : answers) {
-        AnswerNextModal(answer);
-    }
-}
-
-void Press(const QString& caption, const std::vector<ModalAnswer>& answers = {}) {
-    QPushButton* button = MainButton(caption);
-    ASSERT_NE(button, nullptr) << caption.toStdString();
-    Arm(answers);
-    button->click();
-    EXPECT_TRUE(WaitUntilAnswered());
-    Settle();
-}
-
 void Add(const std::string& popup, const std::string& item) {
-    Press("Add Item to Menu Bar", {PromptOk(popup), PromptOk(item)});
+    PressMainButton("Add Item to Menu Bar", {PromptOk(popup), PromptOk(item)});
 }
 
 // A menu command for the main window, queued as the screen's menus deliver it.
 void Command(int32_t id, const std::vector<ModalAnswer>& answers) {
-    Arm(answers);
+    AnswerNextModals(answers);
     Forms::QtRendering::PostMessageQueued(Main().hWnd(), WM_COMMAND, static_cast<WPARAM>(id), 0);
     EXPECT_TRUE(WaitUntilAnswered());
     Settle();
@@ -85,7 +70,7 @@ ModalAnswer ContinueRecording(DialogSeen& seen) {
 std::string Dump() {
     std::ostringstream trace;
     std::ostream* previous = Forms::Debug::SetSink(&trace);
-    Press("Dump  to Debug Window");
+    PressMainButton("Dump  to Debug Window");
     Forms::Debug::SetSink(previous);
     return trace.str();
 }
@@ -208,7 +193,7 @@ TEST_F(BadInputTest, OddCaptionsAreStoredShownAndReadBackAsTyped) {
         }
 
         // The same text as a popup's caption on the menu bar, and as its item's.
-        Press("Add Item to Menu Bar", {PromptOk(c.caption), PromptOk(c.caption)});
+        PressMainButton("Add Item to Menu Bar", {PromptOk(c.caption), PromptOk(c.caption)});
         ASSERT_EQ(GetMenuItemCount(hBar), 3);
         EXPECT_EQ(CaptionAt(hBar, 2), c.caption);
         EXPECT_EQ(CaptionAt(GetSubMenu(hBar, 2), 0), c.caption);
@@ -242,7 +227,7 @@ TEST_F(BadInputTest, AnEmptyCaptionIsNoAnswerAndChangesNothing) {
     const std::string before = MenuTreeText(Bar());
     Command(100, {DialogChoose(kItemAfter), PromptOk("")});
     Command(100, {DialogChoose(kSubMenuAfter), PromptOk("Popup"), PromptOk("")});
-    Press("Add Item to Menu Bar", {PromptOk("")});
+    PressMainButton("Add Item to Menu Bar", {PromptOk("")});
     EXPECT_EQ(MenuTreeText(Bar()), before);
     EXPECT_EQ(Menu::MenuIdCounter, 100) << "no identifier spent";
 }
@@ -342,7 +327,7 @@ TEST_F(BadInputTest, EachCounterThatRunsOutIsReportedAndTheProgramGoesOn) {
         std::vector<ModalAnswer> answers = c.prompts;
         answers.push_back(DismissMessageBox());
         if (c.byButton) {
-            Press("Add Item to Menu Bar", answers);
+            PressMainButton("Add Item to Menu Bar", answers);
         } else {
             answers.insert(answers.begin(), DialogChoose(c.option));
             Command(100, answers);

@@ -143,30 +143,12 @@ bool ClickOnScreen(std::vector<QString> path) {
 using Act = std::function<void()>;
 using Answers = std::vector<ModalAnswer>;
 
-void Arm(const Answers& answers) {
-    for (const ModalAnswer& answer : answers) {
-        AnswerNextModal(answer);
-    }
-}
-
-// Presses one of the main window's buttons on screen; the answers take the windows it opens.
-void Press(const QString& caption, const Answers& answers = {}) {
-    QPushButton* button = MainButton(caption);
-    ASSERT_NE(button, nullptr) << caption.toStdString();
-    Arm(answers);
-    button->click();
-    if (!answers.empty()) {
-        EXPECT_TRUE(WaitUntilAnswered());
-    }
-    Settle();
-}
-
 // "Add Item to Menu Bar", answered with the popup caption and the item caption.
 Act Add(const std::string& popup, const std::string& item) {
-    return [=] { Press("Add Item to Menu Bar", {PromptOk(popup), PromptOk(item)}); };
+    return [=] { PressMainButton("Add Item to Menu Bar", {PromptOk(popup), PromptOk(item)}); };
 }
 Act AddAnswered(const Answers& answers) {
-    return [=] { Press("Add Item to Menu Bar", answers); };
+    return [=] { PressMainButton("Add Item to Menu Bar", answers); };
 }
 
 ModalAnswer Choose(const QString& option) {
@@ -186,7 +168,7 @@ ModalAnswer CloseAfterSelecting(const QString& option) {
 Act Command(WPARAM wParam, const ModalAnswer& dialog, const Answers& prompts = {}) {
     return [=] {
         AnswerNextModal(dialog);
-        Arm(prompts);
+        AnswerNextModals(prompts);
         SendMessageA(Main().hWnd(), WM_COMMAND, wParam, 0);
         EXPECT_TRUE(AllAnswered());
     };
@@ -206,7 +188,7 @@ Act PickOnScreen(const std::vector<QString>& path, const ModalAnswer& dialog,
                  const Answers& prompts = {}) {
     return [=] {
         AnswerNextModal(dialog);
-        Arm(prompts);
+        AnswerNextModals(prompts);
         ASSERT_TRUE(ClickOnScreen(path)) << "not on screen: " << path.back().toStdString();
         EXPECT_TRUE(WaitUntilAnswered());
         Settle();
@@ -413,7 +395,7 @@ TEST_F(ProgramTest, ButtonClicksNeverOpenTheDialog) {
     AnswerNextModal([](QWidget* modal) { CloseByCloseBox(modal); });
     SendMessageA(Main().hWnd(), WM_COMMAND, static_cast<WPARAM>(IdOf("Open")),
                  HandleAsLParam(Main().cmdDumpToDebug.hWnd()));
-    Press("Dump  to Debug Window");
+    PressMainButton("Dump  to Debug Window");
     Settle();
     Forms::Debug::SetSink(nullptr);
     EXPECT_EQ(DiscardUnusedAnswers(), 1);
@@ -428,14 +410,14 @@ TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
 
     std::ostringstream atStart;
     Forms::Debug::SetSink(&atStart);
-    Press("Dump  to Debug Window");
+    PressMainButton("Dump  to Debug Window");
 
     Forms::Debug::SetSink(nullptr);
     Add("File", "Open")();
     Add("Edit", "Copy")();
     std::ostringstream afterAdds;
     Forms::Debug::SetSink(&afterAdds);
-    Press("Dump  to Debug Window");
+    PressMainButton("Dump  to Debug Window");
     Forms::Debug::SetSink(nullptr);
 
     if (!Forms::Debug::Enabled) {

@@ -239,6 +239,12 @@ void AnswerNextModal(ModalAnswer answer) {
     S().answers.push_back(std::move(answer));
 }
 
+void AnswerNextModals(const std::vector<ModalAnswer>& answers) {
+    for (const ModalAnswer& answer : answers) {
+        AnswerNextModal(answer);
+    }
+}
+
 bool AllAnswered() {
     return S().answers.empty() && S().inFlight == 0;
 }
