@@ -26,8 +26,6 @@
 #endif
 #include <windows.h>
 
-#include "platform/win32/menu_string.h"
-
 inline UINT_PTR PopupItemId(HMENU popup) {
     return reinterpret_cast<UINT_PTR>(popup);
 }
@@ -51,8 +49,15 @@ inline LONG_PTR SetWindowLongA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
 }
 #endif
 
-// user32's GetMenuStringA counts bytes and may cut a UTF-8 character in two at the end of the
-// buffer; the program reads captions through the version that never does.
+namespace Win32 {
+// GetMenuStringA as the program relies on it: at most cchMax - 1 bytes and a NUL, the count of
+// bytes written returned, 0 when nothing matches. user32 counts bytes and may cut a UTF-8
+// character in two at the end of the buffer; this one cuts before a character that does not fit
+// whole (platform/win32/menu_string.cpp).
+int GetMenuStringWhole(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT uFlag);
+}  // namespace Win32
+
+// The program reads every caption through the version that never cuts a character.
 #define GetMenuStringA Win32::GetMenuStringWhole
 
 #else

@@ -1,9 +1,11 @@
-// user32's GetMenuStringA, mended at the end of the buffer.
-#include "platform/win32/menu_string.h"
-
+// user32's GetMenuStringA, mended at the end of the buffer (see window_system.h).
 #include <string>
 
 #include "platform/utf8_cut.h"
+#include "platform/window_system.h"
+
+// Here the name is user32's own.
+#undef GetMenuStringA
 
 namespace Win32 {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "menu/menu.h"
-#include "tests/menu_tree_text.h"
+#include "tests/support/captions.h"
 #include "tests/support/test_handles.h"
 
 namespace {
@@ -21,7 +21,7 @@ TEST(MenuString, UnicodeCaptionsComeBackByteForByte) {
     char buffer[256];
     const int length = GetMenuStringA(hMenu, 0, buffer, sizeof buffer, MF_BYPOSITION);
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(length)), caption);
-    EXPECT_EQ(MenuText::CaptionAt(hMenu, 0), caption);
+    EXPECT_EQ(TestSupport::CaptionAt(hMenu, 0), caption);
     DestroyMenu(hMenu);
 }
 

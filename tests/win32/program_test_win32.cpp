@@ -13,14 +13,14 @@
 #include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "platform/debug_output.h"
-#include "tests/menu_tree_text.h"
+#include "tests/support/captions.h"
 #include "tests/win32/windows_driver.h"
 
 using namespace WinTest;
 
 namespace {
 
-using MenuText::CaptionAt;
+using TestSupport::CaptionAt;
 
 const std::string kContinue = "Continue.";
 const std::string kItemBefore = "Insert Item Before this Point.";
