@@ -257,12 +257,18 @@ class MenuControl {
 // ---- Program ---------------------------------------------------------------------------------
 
 // The modal text prompt: returns the text entered; the empty text for Cancel, Esc or the close
-// box. The default text starts selected.
+// box. The default text starts selected. Without a title it is titled with ProgramName().
 std::string InputBox(std::string_view prompt, std::string_view title = {},
                      std::string_view defaultText = {});
 
-// Reports a runtime error to the user (modal message box titled with the program's name).
+// Reports a runtime error to the user: ErrorSentence in a modal message box titled with the
+// program's name, and on standard error.
 void ReportError(const RuntimeError& error);
+
+// The program's name, given by the program before it shows anything (its startup form does):
+// it titles the error report and a text prompt without a title of its own. Empty until given.
+void SetProgramName(std::string_view name);
+const std::string& ProgramName();
 
 // Number of forms loaded now.
 int LoadedFormCount();

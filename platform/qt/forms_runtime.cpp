@@ -44,9 +44,6 @@ using QtRendering::TwipsToPixelsY;
 
 namespace {
 
-constexpr int32_t ErrObjectUnloaded = 364;
-constexpr int32_t ErrFormAlreadyDisplayed = 400;
-
 // Design-time items are numbered outside 100..32767, where the program numbers the items it
 // makes, and inside the 16 bits that a menu command carries. Fixed for the program's life.
 constexpr int32_t FirstDesignMenuId = 40000;

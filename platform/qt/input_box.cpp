@@ -57,8 +57,7 @@ std::string InputBox(std::string_view prompt, std::string_view title,
     // No parent: the prompt must outlive whatever window happens to be active while it waits.
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("InputBox"));
-    // A prompt without a title of its own is titled with the program's name.
-    dialog.setWindowTitle(title.empty() ? QStringLiteral("Orvane") : FromUtf8(title));
+    dialog.setWindowTitle(FromUtf8(title.empty() ? std::string_view(ProgramName()) : title));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint);
