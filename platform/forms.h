@@ -146,6 +146,9 @@ class Control {
   protected:
     Control(Form& owner, Control* container, TwipsRect place, int16_t tabIndex);
     Impl& Live();  // loads the form if needed
+    // The caption on screen (loading the form if needed); a new one shows at once.
+    void SetLiveCaption(std::string_view caption);
+    std::string LiveCaption();
 
     Form& owner_;
     Control* container_;
@@ -161,8 +164,8 @@ class CommandButton : public Control {
   public:
     CommandButton(Form& owner, std::string caption, TwipsRect place, int16_t tabIndex,
                   std::function<void()> click = {});
-    void SetCaption(std::string_view caption);
-    std::string Caption();
+    void SetCaption(std::string_view caption) { SetLiveCaption(caption); }
+    std::string Caption() { return LiveCaption(); }
 
     const std::string& DesignCaption() const { return caption_; }
     void Click() const;  // runs the Click event handler
@@ -177,8 +180,8 @@ class CommandButton : public Control {
 class Frame : public Control {
   public:
     Frame(Form& owner, std::string caption, TwipsRect place, int16_t tabIndex);
-    void SetCaption(std::string_view caption);
-    std::string Caption();
+    void SetCaption(std::string_view caption) { SetLiveCaption(caption); }
+    std::string Caption() { return LiveCaption(); }
     const std::string& DesignCaption() const { return caption_; }
 
   private:
@@ -197,7 +200,7 @@ class OptionButton : public Control {
     OptionButton(Form& owner, Control* container, OptionButtonDesign design);
     Boolean Value();
     void SetValue(bool value);
-    std::string Caption();
+    std::string Caption() { return LiveCaption(); }
     const OptionButtonDesign& Design() const { return design_; }
 
   private:
