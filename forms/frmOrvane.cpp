@@ -11,18 +11,16 @@ namespace {
 constexpr const char* kProgramName = "Orvane";
 
 Forms::FormDesign MainWindowDesign() {
-    Forms::FormDesign design;
-    design.Caption = kProgramName;
-    design.ClientWidth = 3840;
-    design.ClientHeight = 1545;
-    design.Border = Forms::BorderStyle::FixedSingle;
-    design.MinButton = false;
-    design.MaxButton = false;
-    design.Position = Forms::StartUpPosition::CenterScreen;
-    design.ShowInTaskbar = true;
-    design.AutoRedraw = true;
-    design.Icon = Icons::MainWindow();
-    return design;
+    return {.Caption = kProgramName,
+            .ClientWidth = 3840,
+            .ClientHeight = 1545,
+            .Border = Forms::BorderStyle::FixedSingle,
+            .MinButton = false,
+            .MaxButton = false,
+            .Position = Forms::StartUpPosition::CenterScreen,
+            .ShowInTaskbar = true,
+            .AutoRedraw = true,
+            .Icon = Icons::MainWindow()};
 }
 
 }  // namespace

@@ -11,14 +11,16 @@ namespace Forms {
 
 // Every error number the runtime and the program raise, in one table: the number and the
 // error's name, which ErrorName returns and a report shows beside the number.
-inline constexpr int32_t ErrInvalidProcedureCall = 5;
-inline constexpr int32_t ErrOverflow = 6;
-inline constexpr int32_t ErrOutOfMemory = 7;
-inline constexpr int32_t ErrSubscriptOutOfRange = 9;
-inline constexpr int32_t ErrInternal = 51;
-inline constexpr int32_t ErrControlArrayElementMissing = 340;
-inline constexpr int32_t ErrObjectUnloaded = 364;
-inline constexpr int32_t ErrFormAlreadyDisplayed = 400;
+enum ErrorNumber : int32_t {
+    ErrInvalidProcedureCall = 5,
+    ErrOverflow = 6,
+    ErrOutOfMemory = 7,
+    ErrSubscriptOutOfRange = 9,
+    ErrInternal = 51,
+    ErrControlArrayElementMissing = 340,
+    ErrObjectUnloaded = 364,
+    ErrFormAlreadyDisplayed = 400,
+};
 
 // The name of an error number of the table above ("Overflow" for ErrOverflow); the empty text
 // for any other number.
