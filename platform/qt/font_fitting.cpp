@@ -1,4 +1,5 @@
-// Fitting a form's font to its controls' captions (see runtime_internal.h).
+// Fitting a form's font to its controls' captions, and the room a caption has (see
+// runtime_internal.h).
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -11,6 +12,29 @@
 
 namespace Forms::QtRendering {
 
+QRect CaptionRect(QWidget* control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+        return button->style()->subElementRect(
+            radio ? QStyle::SE_RadioButtonContents : QStyle::SE_PushButtonContents, &option,
+            button);
+    }
+    if (auto* box = qobject_cast<QGroupBox*>(control)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        option.textAlignment = box->alignment();
+        return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                            box);
+    }
+    return {};
+}
+
 namespace {
 
 // The smallest size a form's font is made to fit its captions; below it, reading suffers more
@@ -20,32 +44,15 @@ constexpr qreal SmallestFitPointSize = 6.0;
 // Whether the control's caption, as drawn in its font ('&' marks a mnemonic and takes no room),
 // fits in the room its style leaves for it.
 bool CaptionFits(QWidget* widget) {
-    const QFontMetrics metrics = widget->fontMetrics();
-    const auto fitsIn = [&](const QRect& room, const QString& text) {
-        const QSize size = metrics.size(Qt::TextShowMnemonic, text);
-        return size.width() <= room.width() && size.height() <= room.height();
-    };
+    const QRect room = CaptionRect(widget);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = button->text();
-        const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
-        return fitsIn(button->style()->subElementRect(
-                          radio ? QStyle::SE_RadioButtonContents : QStyle::SE_PushButtonContents,
-                          &option, button),
-                      button->text());
+        const QSize size = widget->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+        return size.width() <= room.width() && size.height() <= room.height();
     }
     if (auto* box = qobject_cast<QGroupBox*>(widget)) {
-        QStyleOptionGroupBox option;
-        option.initFrom(box);
-        option.text = box->title();
-        option.lineWidth = 1;
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        option.textAlignment = box->alignment();
-        const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
-                                                         QStyle::SC_GroupBoxLabel, box);
-        return label.right() < box->width() &&
-               metrics.size(Qt::TextShowMnemonic, box->title()).width() <= label.width();
+        return room.right() < box->width() &&
+               widget->fontMetrics().size(Qt::TextShowMnemonic, box->title()).width() <=
+                   room.width();
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // of the forms runtime's API: forms and the menu engine never include it.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
@@ -56,6 +57,9 @@ inline QString ToQString(std::string_view text) {
 // design caption fits, else at the largest size, in half points (down to 6 points), at which
 // they all do. The client area takes the font; the menu bar, outside it, keeps the desktop's.
 void FitFontToCaptions(QWidget* client, const std::vector<QWidget*>& controls);
+// The room a control's style leaves for its caption (a button's or option's contents, a frame's
+// title label), in the control's coordinates; an empty rectangle for any other widget.
+QRect CaptionRect(QWidget* control);
 
 // ---- Option groups (option_groups.cpp) -------------------------------------------------------
 
