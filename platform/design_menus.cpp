@@ -31,7 +31,8 @@ int PositionOfPopup(HMENU menu, HMENU popup) {
 int PositionOfCommand(HMENU menu, int32_t id) {
     const int count = GetMenuItemCount(menu);
     for (int position = 0; position < count; ++position) {
-        if (!GetSubMenu(menu, position) && GetMenuItemID(menu, position) == id) {
+        if (!GetSubMenu(menu, position) &&
+            static_cast<int32_t>(GetMenuItemID(menu, position)) == id) {
             return position;
         }
     }

@@ -1,7 +1,8 @@
 // The forms runtime: program start and end, forms, controls, the text prompt.
 //
-// This header is toolkit-free; platform/qt implements it on Qt Widgets, and another rendering
-// could take its place. Everything runs on the user-interface thread.
+// This header is toolkit-free, and so is most of its implementation (platform/form.cpp,
+// controls.cpp, design_menus.cpp); a renderer puts the forms on screen (platform/form_renderer.h,
+// implemented on Qt Widgets in platform/qt). Everything runs on the user-interface thread.
 //
 // How a form works:
 // - A form class derives from Form, declares its controls as members (each with its design
@@ -101,7 +102,7 @@ class Form {
     // The runtime's own window procedure for form windows (the one a subclass replaces).
     static LRESULT RuntimeWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
-    struct Impl;  // the rendering's live state, present while loaded
+    struct Impl;  // the live state (platform/forms_internal.h), present while loaded
 
   protected:
     virtual void Form_Load() {}
@@ -141,7 +142,7 @@ class Control {
     int16_t TabIndex() const { return tabIndex_; }
     Control* Container() const { return container_; }
 
-    struct Impl;  // the rendering's live widget, present while the form is loaded
+    struct Impl;  // the live state (platform/forms_internal.h), present while loaded
 
   protected:
     Control(Form& owner, Control* container, TwipsRect place, int16_t tabIndex);

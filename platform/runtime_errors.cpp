@@ -1,6 +1,5 @@
-// The runtime's errors: their names, the sentence that reports one, and raising them. They are
-// caught at the boundary of the event being handled (platform/qt/event_boundary.h), never inside
-// the program.
+// The runtime's errors: their names, the sentence that reports one, and raising them (see
+// runtime_types.h). The renderer catches them at the boundary of the event being handled.
 #include "runtime_types.h"
 
 namespace Forms {

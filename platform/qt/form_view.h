@@ -23,8 +23,8 @@ struct ModalShow {
 };
 
 struct FormView final : Renderer::FormView {
-    // Hides the window and deletes it later (a handler of it may be on the stack); ends a
-    // modal Show.
+    // See Renderer::FormView. The widgets go with deleteLater: a handler of theirs may be on the
+    // stack.
     ~FormView() override;
 
     QPointer<QWidget> window;
