@@ -8,7 +8,9 @@
 // itself and leaves making windows and everything on screen to these functions. The renderer
 // keeps what it needs for a loaded form or control in its own view, derived from FormView or
 // ControlView; the toolkit-free part owns the view while the form is loaded and deletes it when
-// the form unloads. All calls come on the user-interface thread.
+// the form unloads. Input reaches a form only as messages through its window's current procedure
+// (SendMessageA), each inside the renderer's event boundary, which reports a RuntimeError and
+// abandons the rest of that event (see forms.h). All calls come on the user-interface thread.
 #pragma once
 
 #include <memory>
@@ -35,8 +37,9 @@ struct ControlView {
 
 // Makes the form's window, a top-level window with Form::RuntimeWindowProc as its procedure,
 // and puts it on screen hidden, in its design state: caption, border, buttons, icon, and a client
-// area of the design size below the place of a menu bar. Returns nullptr, or a view without a
-// window, when the window cannot be made.
+// area of the design size below the place of a menu bar. Its close box sends WM_CLOSE to the
+// window and leaves it open. Returns nullptr, or a view without a window, when the window cannot
+// be made.
 std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design);
 
 // Runs once the form's controls and its design-time menus are made: the controls take their tab
