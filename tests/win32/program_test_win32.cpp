@@ -211,7 +211,7 @@ TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
     EXPECT_EQ(PlaceOf(dump).top, MulDiv(720, dpiY, 1440));
     EXPECT_EQ(GetWindowLongA(add, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON) << "not a default";
     EXPECT_EQ(GetFocus(), add) << "the first control in tab order has the focus";
-    EXPECT_EQ(GetNextDlgTabItem(main, add, FALSE), dump) << "tab order";
+    EXPECT_EQ(GetNextDlgTabItem(GetParent(add), add, FALSE), dump) << "tab order";
 
     const LONG style = GetWindowLongA(main, GWL_STYLE);
     EXPECT_FALSE(style & WS_THICKFRAME) << "the window cannot be resized";
