@@ -9,6 +9,7 @@
 // entries are deleted later (deferred deletion), and the window is laid out and painted again.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -19,6 +20,7 @@
 
 #include "platform/forms.h"
 #include "platform/qt/menu_bar_view.h"
+#include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service.h"
 
@@ -67,13 +69,14 @@ class FormWithMenuBar {
 
     HWND Window() const { return hWnd_; }
     HMENU Bar() const { return bar_; }
-    QMenuBar* ScreenBar() const { return Forms::QtRendering::FormMenuBar(hWnd_); }
+    Forms::QtRendering::MenuBarWidget* ScreenBar() const {
+        return Forms::QtRendering::FormMenuBar(hWnd_);
+    }
     QWidget* ScreenWindow() const { return Forms::QtRendering::FormWidget(hWnd_); }
 
-    // The screen's popup of the bar entry at position.
+    // The screen's popup of the bar entry at position, opened as a click opens it.
     Forms::QtRendering::ServiceMenu* ScreenPopup(int position) const {
-        return qobject_cast<Forms::QtRendering::ServiceMenu*>(
-            ScreenBar()->actions().at(position)->menu());
+        return qobject_cast<Forms::QtRendering::ServiceMenu*>(ScreenBar()->Open(position));
     }
 
     // Runs what the event loop would: deferred deletions and pending paints.
@@ -92,7 +95,7 @@ class FormWithMenuBar {
 };
 
 bool BarShows(const FormWithMenuBar& f, int popups) {
-    return f.ScreenBar() && f.ScreenBar()->isVisible() && f.ScreenBar()->actions().size() == popups;
+    return f.ScreenBar() && f.ScreenBar()->isVisible() && f.ScreenBar()->EntryCount() == popups;
 }
 
 // DrawMenuBar alone: the service's notification and the rebuild of the bar's entries. The
@@ -168,6 +171,7 @@ BENCHMARK(BM_DrawMenuBar_AppendRemove)
     ->Arg(100)
     ->Arg(300)
     ->Arg(1'000)
+    ->Arg(32'668)
     ->Unit(benchmark::kMillisecond);
 
 // Every entry of a shown bar replaced: SetMenu alternates between two menu bars of `popups`
@@ -272,16 +276,16 @@ BENCHMARK(BM_PopupPopulate)
 void BM_PopupOpen(benchmark::State& state) {
     const int entries = static_cast<int>(state.range(0));
     FormWithMenuBar f(1, entries);
-    Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
-    const QPoint at = f.ScreenBar()->mapToGlobal(QPoint(0, f.ScreenBar()->height()));
+    qsizetype shown = 0;
     for (auto _ : state) {
-        popup->popup(at);
+        Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
         FormWithMenuBar::Settle();
         popup->repaint();
+        shown = popup->actions().size();
         popup->hide();
         FormWithMenuBar::Settle();
     }
-    if (popup->actions().size() != entries) {
+    if (shown != entries) {
         state.SkipWithError("the popup does not show the service's entries");
     }
     state.SetLabel(std::to_string(entries) + " entries");
@@ -291,6 +295,44 @@ BENCHMARK(BM_PopupOpen)
     ->Arg(10)
     ->Arg(1'000)
     ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
+
+// What the screen's bar costs per entry on the flat tree, the whole identifier space as popups of
+// one item each on the bar: heap bytes in use (mallinfo2) after the tree is built in the service,
+// and after the shown window's bar has been brought in step with it.
+void BM_FlatBarBytesPerEntry(benchmark::State& state) {
+    const int popups = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        FormWithMenuBar empty(0, 0);
+        FormWithMenuBar::Settle();
+        malloc_trim(0);
+        const size_t start = mallinfo2().uordblks;
+        const HMENU bar = CreateMenu();
+        for (int p = 0; p < popups; ++p) {
+            const HMENU popup = CreatePopupMenu();
+            const std::string number = std::to_string(100 + p);
+            AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(100 + p),
+                        ("Item_" + number).c_str());
+            AppendMenuA(bar, MF_POPUP, PopupItemId(popup), ("Submenu_" + number).c_str());
+        }
+        const size_t service = mallinfo2().uordblks;
+        SetMenu(empty.Window(), bar);
+        empty.Repaint();
+        FormWithMenuBar::Settle();
+        const size_t screen = mallinfo2().uordblks;
+        const auto entries = static_cast<double>(2 * popups);
+        state.counters["service_B_per_entry"] = static_cast<double>(service - start) / entries;
+        state.counters["screen_B_per_entry"] = static_cast<double>(screen - service) / entries;
+        state.counters["total_B_per_entry"] = static_cast<double>(screen - start) / entries;
+        SetMenu(empty.Window(), HMENU{});
+        DestroyMenu(bar);
+    }
+    state.SetLabel(std::to_string(popups) + " popups of one item on the bar");
+}
+BENCHMARK(BM_FlatBarBytesPerEntry)
+    ->ArgName("popups")
+    ->Arg(32'668)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // The offscreen platform says, on every popup shown, what it cannot do (raise, grab); that is not

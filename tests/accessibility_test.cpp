@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QTest>
 #include <map>
 #include <string>
@@ -19,6 +18,7 @@
 #include "forms/frmMenuItem.h"
 #include "forms/frmOrvane.h"
 #include "menu/menu.h"
+#include "tests/support/menu_bar.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/widgets.h"
 

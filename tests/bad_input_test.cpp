@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QWindow>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "platform/debug_output.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service_audit.h"
+#include "tests/support/menu_bar.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/widgets.h"
 
@@ -142,10 +142,8 @@ std::string Dump() {
 // The texts of a popup of the screen's menu bar, read while it is open.
 std::vector<std::string> ScreenPopupTexts(int barPosition) {
     std::vector<std::string> texts;
-    QMenuBar* bar = Forms::QtRendering::FormMenuBar(Main().hWnd());
-    QMenu* menu = bar->actions().value(barPosition) ? bar->actions()[barPosition]->menu() : nullptr;
-    if (menu) {
-        menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+    MenuBarWidget* bar = ScreenMenuBarOf(Main().hWnd());
+    if (QMenu* menu = barPosition < bar->EntryCount() ? bar->Open(barPosition) : nullptr) {
         for (QAction* action : menu->actions()) {
             texts.push_back(action->text().toStdString());
         }
@@ -156,11 +154,7 @@ std::vector<std::string> ScreenPopupTexts(int barPosition) {
 }
 
 std::vector<std::string> ScreenBarTexts() {
-    std::vector<std::string> texts;
-    for (QAction* action : Forms::QtRendering::FormMenuBar(Main().hWnd())->actions()) {
-        texts.push_back(action->text().toStdString());
-    }
-    return texts;
+    return BarTexts(ScreenMenuBarOf(Main().hWnd()));
 }
 
 class BadInputTest : public ::testing::Test {

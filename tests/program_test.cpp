@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include "platform/debug_output.h"
 #include "tests/menu_tree_text.h"
 #include "tests/support/draw_counter.h"
+#include "tests/support/menu_bar.h"
 #include "tests/support/modal_answerer.h"
 
 using namespace TestSupport;
@@ -120,9 +120,9 @@ QPushButton* Button(const QString& caption) {
     return nullptr;
 }
 
-QMenuBar* ScreenMenuBar() {
+MenuBarWidget* ScreenMenuBar() {
     QWidget* main = MainWidget();
-    return main ? main->findChild<QMenuBar*>() : nullptr;
+    return main ? main->findChild<MenuBarWidget*>() : nullptr;
 }
 
 QAction* ActionNamed(const QList<QAction*>& actions, const QString& text) {
@@ -137,13 +137,9 @@ QAction* ActionNamed(const QList<QAction*>& actions, const QString& text) {
 // What the screen's menu bar shows: its top-level titles, none when it is hidden.
 std::vector<std::string> ScreenTopLevel() {
     std::vector<std::string> titles;
-    QMenuBar* bar = ScreenMenuBar();
+    MenuBarWidget* bar = ScreenMenuBar();
     if (bar && bar->isVisible()) {
-        for (QAction* action : bar->actions()) {
-            if (action->isVisible()) {
-                titles.push_back(action->text().toStdString());
-            }
-        }
+        titles = BarTexts(bar);
     }
     return titles;
 }
@@ -151,16 +147,14 @@ std::vector<std::string> ScreenTopLevel() {
 // Opens the popups along the path on the screen's menu bar, as a person would; returns the
 // innermost popup (open) or nullptr.
 QMenu* OpenOnScreen(const std::vector<QString>& path) {
-    QMenuBar* bar = ScreenMenuBar();
+    MenuBarWidget* bar = ScreenMenuBar();
     if (!bar || path.empty()) {
         return nullptr;
     }
-    QAction* top = ActionNamed(bar->actions(), path.front());
-    if (!top || !top->menu()) {
+    QMenu* menu = OpenBarEntry(bar, path.front());
+    if (!menu) {
         return nullptr;
     }
-    QMenu* menu = top->menu();
-    menu->popup(bar->mapToGlobal(bar->actionGeometry(top).bottomLeft()));
     for (size_t i = 1; i < path.size(); ++i) {
         QAction* entry = ActionNamed(menu->actions(), path[i]);
         if (!entry || !entry->menu()) {
@@ -180,10 +174,8 @@ std::vector<std::string> ScreenPopup(const std::vector<QString>& path) {
         }
         menu->hide();
     }
-    if (QMenuBar* bar = ScreenMenuBar()) {
-        if (QAction* top = ActionNamed(bar->actions(), path.front()); top && top->menu()) {
-            top->menu()->hide();
-        }
+    if (MenuBarWidget* bar = ScreenMenuBar(); bar && bar->OpenPopup()) {
+        bar->OpenPopup()->hide();
     }
     Settle();
     return texts;

@@ -14,7 +14,6 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLayout>
-#include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -414,7 +413,7 @@ void Form::Impl::Create(Form& form) {
         }
     }
     FitFontToCaptions(client, widgets);
-    // The view makes the QMenuBar when the window first gets a menu bar.
+    // The view makes the screen's menu bar when the window first gets one.
     live.menuView = std::make_unique<QtRendering::MenuBarView>(live.hWnd, window);
     MakeMenus(form);
     layout->activate();
@@ -1138,7 +1137,7 @@ QWidget* FormClientArea(HWND hWnd) {
     return live ? live->client.data() : nullptr;
 }
 
-QMenuBar* FormMenuBar(HWND hWnd) {
+MenuBarWidget* FormMenuBar(HWND hWnd) {
     Form::Impl* live = LiveOf(hWnd);
     return live && live->menuView ? live->menuView->Bar() : nullptr;
 }
