@@ -6,17 +6,21 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <string>
 #include <vector>
 
+#include "forms/frmOrvane.h"
 #include "platform/forms.h"
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service.h"
 #include "tests/support/menu_bar.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/widgets.h"
 
 using namespace TestSupport;
@@ -286,6 +290,39 @@ TEST_F(MenuBarWidgetTest, EntriesBeyondTheScreensHeightAreBehindTheOverflowEntry
     EXPECT_EQ(nested->actions().front()->text(), "Item");
     // A reader still finds every entry.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(bar)->childCount(), popups);
+}
+
+// The program's own window after "Add Item to Menu Bar" eleven times: three rows of popups
+// above the two buttons, which keep their places. With ORVANE_SCREENSHOT_DIR set the window is
+// saved there as menu-bar-rows.png.
+TEST(MenuBarWidgetProgram, AddItemToMenuBarFillsRowAfterRowAboveTheButtons) {
+    frmOrvane& main = Forms::DefaultInstance<frmOrvane>();
+    main.Load();
+    Settle();
+    QWidget* window = Forms::QtRendering::FormWidget(main.hWnd());
+    QWidget* client = Forms::QtRendering::FormClientArea(main.hWnd());
+    const QSize clientSize = client->size();
+    const char* const popups[] = {"&File",  "&Edit",   "&View", "&Insert",    "F&ormat",   "&Tools",
+                                  "T&able", "&Window", "&Help", "Submenu_10", "Submenu_11"};
+    for (const char* popup : popups) {
+        AnswerNextModal(PromptOk(popup));
+        AnswerNextModal(PromptOk("Item"));
+        main.cmdAddMenu.Click();
+        ASSERT_TRUE(AllAnswered());
+        Settle();
+    }
+    MenuBarWidget* bar = ScreenMenuBarOf(main.hWnd());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->RowCount(), 3);
+    EXPECT_EQ(bar->ShownCount(), 11);
+    EXPECT_EQ(client->size(), clientSize);
+    EXPECT_EQ(window->height(), bar->height() + clientSize.height());
+    const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(window->grab().toImage().save(QDir(dir).filePath("menu-bar-rows.png")));
+    }
+    main.Unload();
+    Settle();
 }
 
 // The row breaking on its own, with the style's metrics replaced by round numbers.
