@@ -174,6 +174,39 @@ BENCHMARK(BM_DrawMenuBar_AppendRemove)
     ->Arg(32'668)
     ->Unit(benchmark::kMillisecond);
 
+// The flat tree on a shown bar: a popup appended ("Add Item to Menu Bar") and one removed again
+// (a delete that takes a bar entry off), each with DrawMenuBar and the window painted after it,
+// as the next frame would. Two redraws per iteration.
+void BM_FlatBar_AddDeleteRedrawn(benchmark::State& state) {
+    const int popups = static_cast<int>(state.range(0));
+    FormWithMenuBar f(popups, 1);
+    f.Repaint();
+    const HMENU extra = CreatePopupMenu();
+    AppendMenuA(extra, MF_STRING, 99, "Item_99");
+    for (auto _ : state) {
+        AppendMenuA(f.Bar(), MF_POPUP, PopupItemId(extra), "Submenu_new");
+        DrawMenuBar(f.Window());
+        f.Repaint();
+        RemoveMenu(f.Bar(), static_cast<UINT>(popups), MF_BYPOSITION);
+        DrawMenuBar(f.Window());
+        f.Repaint();
+        state.PauseTiming();
+        FormWithMenuBar::Settle();
+        state.ResumeTiming();
+    }
+    if (!BarShows(f, popups)) {
+        state.SkipWithError("the screen's bar does not show the service's");
+    }
+    DestroyMenu(extra);
+    state.SetLabel(std::to_string(popups) + " popups, one appended and removed, painted");
+}
+BENCHMARK(BM_FlatBar_AddDeleteRedrawn)
+    ->ArgName("popups")
+    ->Arg(1'000)
+    ->Arg(4'000)
+    ->Arg(32'668)
+    ->Unit(benchmark::kMillisecond);
+
 // Every entry of a shown bar replaced: SetMenu alternates between two menu bars of `popups`
 // popups each.
 void BM_SetMenu_Replace(benchmark::State& state) {
