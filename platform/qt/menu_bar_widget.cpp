@@ -231,6 +231,7 @@ void MenuBarWidget::Splice(int first, int removed, std::vector<Entry> inserted) 
     if (popup_ && popupSlot_ >= first) {
         ClosePopup();
     }
+    DropSpare();
     follow(active_);
     follow(pressed_);
 
@@ -438,18 +439,28 @@ void MenuBarWidget::paintEvent(QPaintEvent* event) {
 QMenu* MenuBarWidget::OpenSlot(int slot, bool highlightFirst) {
     ClosePopup();
     ServiceMenu* menu = nullptr;
+    bool made = true;
     if (slot == layout_.shown && layout_.overflow) {
         menu = new ServiceMenu(hWnd_, GetMenu(hWnd_), OverflowCaption(), this);
         menu->ShowFrom(layout_.shown);
     } else if (slot >= 0 && slot < layout_.shown && EntryAt(slot).popup) {
-        menu = new ServiceMenu(hWnd_, EntryAt(slot).popup, EntryText(slot), this);
+        if (spare_ && spare_->Handle() == EntryAt(slot).popup) {
+            menu = spare_;
+            spare_ = nullptr;
+            made = false;
+            menu->SetCaption(EntryText(slot));
+        } else {
+            menu = new ServiceMenu(hWnd_, EntryAt(slot).popup, EntryText(slot), this);
+        }
     } else {
         return nullptr;
     }
     popup_ = menu;
     popupSlot_ = slot;
     SetActive(slot);
-    connect(menu, &QMenu::aboutToHide, this, [this, menu] { PopupClosed(menu); });
+    if (made) {
+        connect(menu, &QMenu::aboutToHide, this, [this, menu] { PopupClosed(menu); });
+    }
     menu->popup(mapToGlobal(SlotRect(slot).bottomLeft()));
     if (highlightFirst && popup_ == menu) {
         if (QAction* first = FirstChoosable(menu)) {
@@ -476,7 +487,25 @@ void MenuBarWidget::ClosePopup() {
     }
     if (menu) {
         menu->hide();
-        menu->deleteLater();
+        LetGo(static_cast<ServiceMenu*>(menu.data()));
+    }
+}
+
+// The last popup closed is kept for opening again: the same entry is opened again more often
+// than any other, and making a popup costs more than filling a small one.
+void MenuBarWidget::LetGo(ServiceMenu* menu) {
+    if (menu->Handle() == GetMenu(hWnd_)) {
+        menu->deleteLater();  // the overflow popup
+        return;
+    }
+    DropSpare();
+    spare_ = menu;
+}
+
+void MenuBarWidget::DropSpare() {
+    if (spare_) {
+        spare_->deleteLater();
+        spare_ = nullptr;
     }
 }
 
@@ -487,7 +516,7 @@ void MenuBarWidget::PopupClosed(QMenu* menu) {
     const int slot = popupSlot_;
     popup_ = nullptr;
     popupSlot_ = -1;
-    menu->deleteLater();
+    LetGo(static_cast<ServiceMenu*>(menu));
     if (escaping_) {
         // Esc steps back to the bar, its entry highlighted; once the popup is gone, so that the
         // bar can take the keyboard.

@@ -26,6 +26,8 @@ class QMenu;
 
 namespace Forms::QtRendering {
 
+class ServiceMenu;
+
 // Where each entry of a bar goes for a given width, in the bar's coordinates.
 struct BarMetrics {
     int panel = 0;    // the frame around the bar (PM_MenuBarPanelWidth)
@@ -132,6 +134,8 @@ class MenuBarWidget final : public QWidget {
     // as from the keyboard. Returns the popup, nullptr for a plain command.
     QMenu* OpenSlot(int slot, bool highlightFirst);
     void ClosePopup();
+    void LetGo(ServiceMenu* menu);
+    void DropSpare();
     void PopupClosed(QMenu* popup);
     void Step(int delta);  // the keyboard to the next (or previous) slot
     void EnterKeyboardMode(int slot);
@@ -153,6 +157,7 @@ class MenuBarWidget final : public QWidget {
     bool escaping_ = false;  // Esc is closing the bar's popup: the keyboard comes back to the bar
     int changes_ = 0;
     QPointer<QMenu> popup_;
+    QPointer<ServiceMenu> spare_;                // the last popup closed, kept to open again
     std::vector<QPointer<QWidget>> openPopups_;  // the bar's popups on screen, nested ones too
     int popupSlot_ = -1;
     QPointer<QWidget> focusBefore_;
