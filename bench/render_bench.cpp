@@ -330,6 +330,31 @@ BENCHMARK(BM_PopupOpen)
     ->Arg(10'000)
     ->Unit(benchmark::kMillisecond);
 
+// The flat tree's bar: its first popup opened on screen, painted and closed.
+void BM_FlatBar_OpenFirstPopup(benchmark::State& state) {
+    const int popups = static_cast<int>(state.range(0));
+    FormWithMenuBar f(popups, 1);
+    f.Repaint();
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
+        FormWithMenuBar::Settle();
+        popup->repaint();
+        shown = popup->actions().size();
+        popup->hide();
+        FormWithMenuBar::Settle();
+    }
+    if (shown != 1) {
+        state.SkipWithError("the popup does not show the service's entries");
+    }
+    state.SetLabel(std::to_string(popups) + " popups on the bar");
+}
+BENCHMARK(BM_FlatBar_OpenFirstPopup)
+    ->ArgName("popups")
+    ->Arg(1'000)
+    ->Arg(32'668)
+    ->Unit(benchmark::kMillisecond);
+
 // What the screen's bar costs per entry on the flat tree, the whole identifier space as popups of
 // one item each on the bar: heap bytes in use (mallinfo2) after the tree is built in the service,
 // and after the shown window's bar has been brought in step with it.
