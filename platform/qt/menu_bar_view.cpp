@@ -205,11 +205,38 @@ void DropEntries(QWidget* menuOrBar) {
 
 // ---- ServiceMenu ----------------------------------------------------------------------------
 
-ServiceMenu::ServiceMenu(HWND hWnd, HMENU hMenu, const QString& title, QWidget* parent)
-    : QMenu(title, parent), hWnd_(hWnd), hMenu_(hMenu) {
+ServiceMenu::ServiceMenu(HWND hWnd, HMENU hMenu, const QString& title, QWidget* owner)
+    : QMenu(title, owner), hWnd_(hWnd), hMenu_(hMenu) {
     // Qt names a popup by its window title, which a popup of the menu bar does not have.
     setAccessibleName(WithoutMnemonics(title));
     connect(this, &QMenu::aboutToShow, this, [this] { RunEvent([this] { Populate(); }); });
+    // Not from inside the closing: a click hides the popups before its item is triggered.
+    connect(this, &QMenu::aboutToHide, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isVisible()) {
+                    Release();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    // One connection for all the popup's items. A click reports the item to every popup of the
+    // chain it was chosen from: only the popup that holds it sends the command.
+    connect(this, &QMenu::triggered, this, [this](QAction* action) {
+        if (action->parent() == this && !action->menu()) {
+            PostMessageQueued(hWnd_, WM_COMMAND, static_cast<WPARAM>(action->data().toInt()), 0);
+        }
+    });
+}
+
+ServiceMenu::~ServiceMenu() {
+    // The nested popups are the owner's children, not this popup's.
+    for (QAction* action : actions()) {
+        if (auto* sub = qobject_cast<ServiceMenu*>(action->menu())) {
+            sub->deleteLater();
+        }
+    }
 }
 
 void ServiceMenu::SetCaption(const QString& caption) {
@@ -217,16 +244,34 @@ void ServiceMenu::SetCaption(const QString& caption) {
     setAccessibleName(WithoutMnemonics(caption));
 }
 
+void ServiceMenu::Release() {
+    DropEntries(this);
+}
+
 void ServiceMenu::Populate() {
     DropEntries(this);
     const int count = GetMenuItemCount(hMenu_);
+    if (count <= 0) {
+        return;
+    }
+    QWidget* owner = parentWidget();
+    std::vector<QAction*> entries(static_cast<size_t>(count));
     for (int position = 0; position < count; ++position) {
         const QString caption = EntryCaption(hMenu_, position);
+        QAction*& entry = entries[static_cast<size_t>(position)];
         if (const HMENU popup = GetSubMenu(hMenu_, position)) {
-            addMenu(new ServiceMenu(hWnd_, popup, caption, this));
+            entry = (new ServiceMenu(hWnd_, popup, caption, owner))->menuAction();
         } else {
-            ConnectCommand(addAction(caption), hWnd_, GetMenuItemID(hMenu_, position));
+            entry = new QAction(caption, this);
+            entry->setData(GetMenuItemID(hMenu_, position));
         }
+    }
+    // QWidget::insertAction searches the whole list for the point to insert before: put in from
+    // the last entry back, each before the one put in just before it, that point is the first.
+    QAction* before = nullptr;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        insertAction(before, *it);
+        before = *it;
     }
 }
 
