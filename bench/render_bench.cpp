@@ -267,21 +267,23 @@ BENCHMARK(BM_PopupPopulate)
     ->Arg(10'000)
     ->Unit(benchmark::kMillisecond);
 
-// Opening the popup on screen: filled, laid out, shown and painted; then closed. The entries of
-// the previous opening are dropped by this one.
+// Opening the popup on screen: filled, laid out, shown and painted; then closed, and what the
+// event loop does after a popup has closed (the entries let go).
 void BM_PopupOpen(benchmark::State& state) {
     const int entries = static_cast<int>(state.range(0));
     FormWithMenuBar f(1, entries);
     Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
     const QPoint at = f.ScreenBar()->mapToGlobal(QPoint(0, f.ScreenBar()->height()));
+    qsizetype shown = 0;
     for (auto _ : state) {
         popup->popup(at);
         FormWithMenuBar::Settle();
         popup->repaint();
+        shown = popup->actions().size();
         popup->hide();
         FormWithMenuBar::Settle();
     }
-    if (popup->actions().size() != entries) {
+    if (shown != entries) {
         state.SkipWithError("the popup does not show the service's entries");
     }
     state.SetLabel(std::to_string(entries) + " entries");

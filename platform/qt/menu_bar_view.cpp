@@ -246,6 +246,12 @@ void ServiceMenu::SetCaption(const QString& caption) {
 
 void ServiceMenu::Release() {
     DropEntries(this);
+    // The window and its pixels too: a popup shown once would otherwise keep them for good, and
+    // Qt visits every window that exists on each popup hidden (the offscreen platform) and every
+    // widget on each window activated. Showing the popup again makes a new one.
+    if (testAttribute(Qt::WA_WState_Created)) {
+        destroy();
+    }
 }
 
 void ServiceMenu::Populate() {
