@@ -267,32 +267,60 @@ BENCHMARK(BM_PopupPopulate)
     ->Arg(10'000)
     ->Unit(benchmark::kMillisecond);
 
-// Opening the popup on screen: filled, laid out, shown and painted; then closed, and what the
-// event loop does after a popup has closed (the entries let go).
-void BM_PopupOpen(benchmark::State& state) {
+// The popup opened on screen: filled, laid out, shown and painted ("open"); then closed, with
+// what the event loop does after it has closed, the entries let go ("close"). Each is timed
+// with the other's clock stopped.
+void PopupOpenClose(benchmark::State& state, bool timeOpening) {
     const int entries = static_cast<int>(state.range(0));
     FormWithMenuBar f(1, entries);
-    Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
     const QPoint at = f.ScreenBar()->mapToGlobal(QPoint(0, f.ScreenBar()->height()));
     qsizetype shown = 0;
     for (auto _ : state) {
+        // A long popup is replaced by a new one once it has closed.
+        Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
+        if (!timeOpening) {
+            state.PauseTiming();
+        }
         popup->popup(at);
         FormWithMenuBar::Settle();
         popup->repaint();
         shown = popup->actions().size();
+        if (timeOpening) {
+            state.PauseTiming();
+        } else {
+            state.ResumeTiming();
+        }
         popup->hide();
         FormWithMenuBar::Settle();
+        if (timeOpening) {
+            state.ResumeTiming();
+        }
     }
     if (shown != entries) {
         state.SkipWithError("the popup does not show the service's entries");
     }
     state.SetLabel(std::to_string(entries) + " entries");
 }
+void BM_PopupOpen(benchmark::State& state) {
+    PopupOpenClose(state, true);
+}
+void BM_PopupClose(benchmark::State& state) {
+    PopupOpenClose(state, false);
+}
 BENCHMARK(BM_PopupOpen)
     ->ArgName("entries")
     ->Arg(10)
     ->Arg(1'000)
     ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
+// A fixed count: the clock stopped around the opening would make the library run the far
+// longer opening until the closings alone add up to its minimum time.
+BENCHMARK(BM_PopupClose)
+    ->ArgName("entries")
+    ->Arg(10)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 // The offscreen platform says, on every popup shown, what it cannot do (raise, grab); that is not

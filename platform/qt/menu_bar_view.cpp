@@ -155,9 +155,9 @@ bool Shows(const QAction* action, const BarEntry& entry) {
 void DropEntry(QWidget* menuOrBar, QAction* action) {
     menuOrBar->removeAction(action);
     if (QMenu* sub = QMenu::menuInAction(action)) {
-        // A sub-menu's action belongs to the sub-menu and goes with it.
         sub->deleteLater();
-    } else if (action->parent() == menuOrBar) {
+    }
+    if (action->parent() == menuOrBar) {
         action->deleteLater();
     }
 }
@@ -165,7 +165,7 @@ void DropEntry(QWidget* menuOrBar, QAction* action) {
 // Puts the entry on the bar before `before` (at the end for nullptr).
 void InsertEntry(QMenuBar* bar, QAction* before, const BarEntry& entry, HWND hWnd) {
     if (entry.popup) {
-        bar->insertMenu(before, new ServiceMenu(hWnd, entry.popup, entry.caption, bar));
+        bar->insertAction(before, MakePopupEntry(hWnd, entry.popup, entry.caption, bar, bar));
     } else {
         // A plain item on the bar itself is a command of its own.
         auto* action = new QAction(entry.caption, bar);
@@ -194,6 +194,13 @@ QString EntryCaption(HMENU hMenu, int position) {
     const int written = GetMenuStringA(hMenu, uPosition, caption.data(), length + 1, MF_BYPOSITION);
     caption.resize(static_cast<size_t>(written > 0 ? written : 0));
     return QString::fromStdString(caption);
+}
+
+QAction* MakePopupEntry(HWND hWnd, HMENU hMenu, const QString& caption, QWidget* owner,
+                        QWidget* holder) {
+    auto* entry = new QAction(caption, holder);
+    entry->setMenu(new ServiceMenu(hWnd, hMenu, caption, owner));
+    return entry;
 }
 
 void DropEntries(QWidget* menuOrBar) {
@@ -245,6 +252,16 @@ void ServiceMenu::SetCaption(const QString& caption) {
 }
 
 void ServiceMenu::Release() {
+    // Qt takes an entry off by searching the popup's whole list of entries, so letting a long
+    // popup's entries go one by one grows with the square of their number; deleting the popup
+    // lets them all go at once. A new, empty popup takes its place on its entry.
+    constexpr qsizetype kReplacedAbove = 256;
+    QAction* entry = menuAction();
+    if (actions().size() > kReplacedAbove && entry->parent() != this) {
+        entry->setMenu(new ServiceMenu(hWnd_, hMenu_, title(), parentWidget()));
+        deleteLater();
+        return;
+    }
     DropEntries(this);
     // The window and its pixels too: a popup shown once would otherwise keep them for good, and
     // Qt visits every window that exists on each popup hidden (the offscreen platform) and every
@@ -266,7 +283,7 @@ void ServiceMenu::Populate() {
         const QString caption = EntryCaption(hMenu_, position);
         QAction*& entry = entries[static_cast<size_t>(position)];
         if (const HMENU popup = GetSubMenu(hMenu_, position)) {
-            entry = (new ServiceMenu(hWnd_, popup, caption, owner))->menuAction();
+            entry = MakePopupEntry(hWnd_, popup, caption, owner, this);
         } else {
             entry = new QAction(caption, this);
             entry->setData(GetMenuItemID(hMenu_, position));

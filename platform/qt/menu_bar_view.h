@@ -86,6 +86,11 @@ class MenuBarView {
     bool detached_ = false;
 };
 
+// The entry of a menu or bar (`holder`) that opens the service's popup: an action of the holder's
+// whose menu is a ServiceMenu, a child of `owner`.
+QAction* MakePopupEntry(HWND hWnd, HMENU hMenu, const QString& caption, QWidget* owner,
+                        QWidget* holder);
+
 // Removes every entry of a menu or menu bar. Sub-menus and actions are deleted later, not now:
 // this may run while one of their signals is on the stack, and clear() would not delete the
 // sub-menus at all.
