@@ -1,6 +1,6 @@
 // What a person's actions on the main window's menus cost, through the real widgets: the main
 // window with its hook, the action dialog, the prompts and the screen's menu bar, on Qt's
-// offscreen platform. Only the tree is built directly with the window and menu service, in the
+// offscreen platform unless QT_QPA_PLATFORM names another. Only the tree is built directly with the window and menu service, in the
 // shapes of tree_shapes.h, appended to the main window's bar after its design-time popup.
 //
 // Every figure is a wall time from the input (a mouse or key event sent to the widget, a button
@@ -555,7 +555,9 @@ void DropPlatformNotices(QtMsgType type, const QMessageLogContext&, const QStrin
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     qInstallMessageHandler(DropPlatformNotices);
     const Options options = Parse(argc, argv);
     QApplication app(argc, argv);

@@ -90,7 +90,9 @@ void DropPlatformNotices(QtMsgType type, const QMessageLogContext&, const QStrin
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     qInstallMessageHandler(DropPlatformNotices);
     int maxDepth = 4'000;
     const std::vector<int> sizes = Sizes(argc, argv, maxDepth);
