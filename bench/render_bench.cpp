@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QWidget>
 #include <cstdio>
 #include <string>
@@ -143,18 +144,26 @@ BENCHMARK(BM_DrawMenuBar_Cycle)
     ->Unit(benchmark::kMillisecond);
 
 // What the program's edits do to the bar: one popup appended (as "Add Item to Menu Bar" does)
-// and taken off again (as deleting its last item does), each followed by DrawMenuBar. Two
-// redraws per iteration, each changing one entry of a shown bar.
-void BM_DrawMenuBar_AppendRemove(benchmark::State& state) {
+// and taken off again (as deleting its last item does), each followed by DrawMenuBar and, when
+// `painted`, by the window painted as the next frame would. Two redraws per iteration, each
+// changing one entry of a shown bar.
+void AppendRemove(benchmark::State& state, bool painted) {
     const int popups = static_cast<int>(state.range(0));
     FormWithMenuBar f(popups, 1);
+    f.Repaint();
     const HMENU extra = CreatePopupMenu();
     AppendMenuA(extra, MF_STRING, 99, "Item_99");
     for (auto _ : state) {
         AppendMenuA(f.Bar(), MF_POPUP, PopupItemId(extra), "Submenu_new");
         DrawMenuBar(f.Window());
+        if (painted) {
+            f.Repaint();
+        }
         RemoveMenu(f.Bar(), static_cast<UINT>(popups), MF_BYPOSITION);
         DrawMenuBar(f.Window());
+        if (painted) {
+            f.Repaint();
+        }
         state.PauseTiming();
         FormWithMenuBar::Settle();
         state.ResumeTiming();
@@ -163,7 +172,11 @@ void BM_DrawMenuBar_AppendRemove(benchmark::State& state) {
         state.SkipWithError("the screen's bar does not show the service's");
     }
     DestroyMenu(extra);
-    state.SetLabel(std::to_string(popups) + " popups, one appended and removed");
+    state.SetLabel(std::to_string(popups) + " popups, one appended and removed" +
+                   (painted ? ", painted" : ""));
+}
+void BM_DrawMenuBar_AppendRemove(benchmark::State& state) {
+    AppendRemove(state, false);
 }
 BENCHMARK(BM_DrawMenuBar_AppendRemove)
     ->ArgName("popups")
@@ -173,32 +186,9 @@ BENCHMARK(BM_DrawMenuBar_AppendRemove)
     ->Arg(1'000)
     ->Arg(32'668)
     ->Unit(benchmark::kMillisecond);
-
-// The flat tree on a shown bar: a popup appended ("Add Item to Menu Bar") and one removed again
-// (a delete that takes a bar entry off), each with DrawMenuBar and the window painted after it,
-// as the next frame would. Two redraws per iteration.
+// The flat tree up to the whole identifier space on the bar.
 void BM_FlatBar_AddDeleteRedrawn(benchmark::State& state) {
-    const int popups = static_cast<int>(state.range(0));
-    FormWithMenuBar f(popups, 1);
-    f.Repaint();
-    const HMENU extra = CreatePopupMenu();
-    AppendMenuA(extra, MF_STRING, 99, "Item_99");
-    for (auto _ : state) {
-        AppendMenuA(f.Bar(), MF_POPUP, PopupItemId(extra), "Submenu_new");
-        DrawMenuBar(f.Window());
-        f.Repaint();
-        RemoveMenu(f.Bar(), static_cast<UINT>(popups), MF_BYPOSITION);
-        DrawMenuBar(f.Window());
-        f.Repaint();
-        state.PauseTiming();
-        FormWithMenuBar::Settle();
-        state.ResumeTiming();
-    }
-    if (!BarShows(f, popups)) {
-        state.SkipWithError("the screen's bar does not show the service's");
-    }
-    DestroyMenu(extra);
-    state.SetLabel(std::to_string(popups) + " popups, one appended and removed, painted");
+    AppendRemove(state, true);
 }
 BENCHMARK(BM_FlatBar_AddDeleteRedrawn)
     ->ArgName("popups")
@@ -304,30 +294,57 @@ BENCHMARK(BM_PopupPopulate)
     ->Arg(10'000)
     ->Unit(benchmark::kMillisecond);
 
-// Opening the popup on screen: filled, laid out, shown and painted; then closed. The entries of
-// the previous opening are dropped by this one.
-void BM_PopupOpen(benchmark::State& state) {
+// The popup opened on screen: filled, laid out, shown and painted ("open"); then closed, with
+// what the event loop does after it has closed, the entries let go ("close"). Each is timed
+// with the other's clock stopped.
+void PopupOpenClose(benchmark::State& state, bool timeOpening) {
     const int entries = static_cast<int>(state.range(0));
     FormWithMenuBar f(1, entries);
     qsizetype shown = 0;
     for (auto _ : state) {
+        if (!timeOpening) {
+            state.PauseTiming();
+        }
         Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
         FormWithMenuBar::Settle();
         popup->repaint();
         shown = popup->actions().size();
+        if (timeOpening) {
+            state.PauseTiming();
+        } else {
+            state.ResumeTiming();
+        }
         popup->hide();
         FormWithMenuBar::Settle();
+        if (timeOpening) {
+            state.ResumeTiming();
+        }
     }
     if (shown != entries) {
         state.SkipWithError("the popup does not show the service's entries");
     }
     state.SetLabel(std::to_string(entries) + " entries");
 }
+void BM_PopupOpen(benchmark::State& state) {
+    PopupOpenClose(state, true);
+}
+void BM_PopupClose(benchmark::State& state) {
+    PopupOpenClose(state, false);
+}
 BENCHMARK(BM_PopupOpen)
     ->ArgName("entries")
     ->Arg(10)
     ->Arg(1'000)
     ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
+// A fixed count: the clock stopped around the opening would make the library run the far
+// longer opening until the closings alone add up to its minimum time.
+BENCHMARK(BM_PopupClose)
+    ->ArgName("entries")
+    ->Arg(10)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 // The flat tree's bar: its first popup opened on screen, painted and closed.
@@ -353,6 +370,45 @@ BENCHMARK(BM_FlatBar_OpenFirstPopup)
     ->ArgName("popups")
     ->Arg(1'000)
     ->Arg(32'668)
+    ->Unit(benchmark::kMillisecond);
+
+// A person's click on the bar's first entry: the bar opens its popup, highlights the entry and
+// paints; the popup is filled, shown and painted; then closed.
+void BM_BarPopupClick(benchmark::State& state) {
+    const int popups = static_cast<int>(state.range(0));
+    const int entries = static_cast<int>(state.range(1));
+    FormWithMenuBar f(popups, entries);
+    f.Repaint();
+    QWidget* bar = f.ScreenBar();
+    const QPointF at = QPointF(f.ScreenBar()->EntryRect(0).center());
+    const QPointF global = bar->mapToGlobal(at);
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &press);
+        FormWithMenuBar::Settle();
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup) {
+            state.SkipWithError("the click opened no popup");
+            break;
+        }
+        popup->repaint();
+        shown = popup->actions().size();
+        popup->hide();
+        FormWithMenuBar::Settle();
+    }
+    if (shown != entries) {
+        state.SkipWithError("the popup does not show the service's entries");
+    }
+    state.SetLabel(std::to_string(popups) + " popups of " + std::to_string(entries));
+}
+BENCHMARK(BM_BarPopupClick)
+    ->ArgNames({"popups", "entries"})
+    ->Args({1, 10})
+    ->Args({1, 1'000})
+    ->Args({1, 10'000})
+    ->Args({32'668, 1})
     ->Unit(benchmark::kMillisecond);
 
 // What the screen's bar costs per entry on the flat tree, the whole identifier space as popups of

@@ -66,13 +66,6 @@ ViewRegistry& Registry() {
     return *registry;
 }
 
-void ConnectCommand(QAction* action, HWND hWnd, int id) {
-    action->setData(id);  // what the bar recognises the entry by on the next refresh
-    QObject::connect(action, &QAction::triggered, action, [hWnd, id] {
-        PostMessageQueued(hWnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
-    });
-}
-
 // One entry of the window's menu bar as the service holds it, read without building a QString.
 struct ServiceEntry {
     HMENU popup{};
@@ -109,9 +102,9 @@ struct ServiceEntry {
 void DropEntry(QWidget* menuOrBar, QAction* action) {
     menuOrBar->removeAction(action);
     if (QMenu* sub = QMenu::menuInAction(action)) {
-        // A sub-menu's action belongs to the sub-menu and goes with it.
         sub->deleteLater();
-    } else if (action->parent() == menuOrBar) {
+    }
+    if (action->parent() == menuOrBar) {
         action->deleteLater();
     }
 }
@@ -142,6 +135,13 @@ QString EntryCaption(HMENU hMenu, int position) {
     return QString::fromStdString(caption);
 }
 
+QAction* MakePopupEntry(HWND hWnd, HMENU hMenu, const QString& caption, QWidget* owner,
+                        QWidget* holder) {
+    auto* entry = new QAction(caption, holder);
+    entry->setMenu(new ServiceMenu(hWnd, hMenu, caption, owner));
+    return entry;
+}
+
 void DropEntries(QWidget* menuOrBar) {
     const QList<QAction*> actions = menuOrBar->actions();
     for (QAction* action : actions) {
@@ -151,11 +151,38 @@ void DropEntries(QWidget* menuOrBar) {
 
 // ---- ServiceMenu ----------------------------------------------------------------------------
 
-ServiceMenu::ServiceMenu(HWND hWnd, HMENU hMenu, const QString& title, QWidget* parent)
-    : QMenu(title, parent), hWnd_(hWnd), hMenu_(hMenu) {
+ServiceMenu::ServiceMenu(HWND hWnd, HMENU hMenu, const QString& title, QWidget* owner)
+    : QMenu(title, owner), hWnd_(hWnd), hMenu_(hMenu) {
     // Qt names a popup by its window title, which a popup of the menu bar does not have.
     setAccessibleName(WithoutMnemonics(title));
     connect(this, &QMenu::aboutToShow, this, [this] { RunEvent([this] { Populate(); }); });
+    // Not from inside the closing: a click hides the popups before its item is triggered.
+    connect(this, &QMenu::aboutToHide, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isVisible()) {
+                    Release();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    // One connection for all the popup's items. A click reports the item to every popup of the
+    // chain it was chosen from: only the popup that holds it sends the command.
+    connect(this, &QMenu::triggered, this, [this](QAction* action) {
+        if (action->parent() == this && !action->menu()) {
+            PostMessageQueued(hWnd_, WM_COMMAND, static_cast<WPARAM>(action->data().toInt()), 0);
+        }
+    });
+}
+
+ServiceMenu::~ServiceMenu() {
+    // The nested popups are the owner's children, not this popup's.
+    for (QAction* action : actions()) {
+        if (auto* sub = qobject_cast<ServiceMenu*>(action->menu())) {
+            sub->deleteLater();
+        }
+    }
 }
 
 void ServiceMenu::SetCaption(const QString& caption) {
@@ -163,16 +190,50 @@ void ServiceMenu::SetCaption(const QString& caption) {
     setAccessibleName(WithoutMnemonics(caption));
 }
 
+void ServiceMenu::Release() {
+    // Qt takes an entry off by searching the popup's whole list of entries, so letting a long
+    // popup's entries go one by one grows with the square of their number; deleting the popup
+    // lets them all go at once. A new, empty popup takes its place on its entry.
+    constexpr qsizetype kReplacedAbove = 256;
+    QAction* entry = menuAction();
+    if (actions().size() > kReplacedAbove && entry->parent() != this) {
+        entry->setMenu(new ServiceMenu(hWnd_, hMenu_, title(), parentWidget()));
+        deleteLater();
+        return;
+    }
+    DropEntries(this);
+    // The window and its pixels too: a popup shown once would otherwise keep them for good, and
+    // Qt visits every window that exists on each popup hidden (the offscreen platform) and every
+    // widget on each window activated. Showing the popup again makes a new one.
+    if (testAttribute(Qt::WA_WState_Created)) {
+        destroy();
+    }
+}
+
 void ServiceMenu::Populate() {
     DropEntries(this);
     const int count = GetMenuItemCount(hMenu_);
+    if (count <= first_) {
+        return;
+    }
+    QWidget* owner = parentWidget();
+    std::vector<QAction*> entries(static_cast<size_t>(count - first_));
     for (int position = first_; position < count; ++position) {
         const QString caption = EntryCaption(hMenu_, position);
+        QAction*& entry = entries[static_cast<size_t>(position - first_)];
         if (const HMENU popup = GetSubMenu(hMenu_, position)) {
-            addMenu(new ServiceMenu(hWnd_, popup, caption, this));
+            entry = MakePopupEntry(hWnd_, popup, caption, owner, this);
         } else {
-            ConnectCommand(addAction(caption), hWnd_, GetMenuItemID(hMenu_, position));
+            entry = new QAction(caption, this);
+            entry->setData(GetMenuItemID(hMenu_, position));
         }
+    }
+    // QWidget::insertAction searches the whole list for the point to insert before: put in from
+    // the last entry back, each before the one put in just before it, that point is the first.
+    QAction* before = nullptr;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        insertAction(before, *it);
+        before = *it;
     }
 }
 

@@ -232,6 +232,9 @@ void MenuBarWidget::Splice(int first, int removed, std::vector<Entry> inserted) 
         ClosePopup();
     }
     DropSpare();
+    if (hadOverflow && active_ == oldShown) {
+        active_ = -1;  // the overflow entry: where it goes is laid out anew
+    }
     follow(active_);
     follow(pressed_);
 
