@@ -451,7 +451,9 @@ QMenu* MenuBarWidget::OpenSlot(int slot, bool highlightFirst) {
             menu = spare_;
             spare_ = nullptr;
             made = false;
-            menu->SetCaption(EntryText(slot));
+            if (const QString caption = EntryText(slot); menu->title() != caption) {
+                menu->SetCaption(caption);
+            }
         } else {
             menu = new ServiceMenu(hWnd_, EntryAt(slot).popup, EntryText(slot), this);
         }
