@@ -6,9 +6,8 @@
 //   names an object of the other even when a caller mixes the two up. A destroyed object's slot
 //   stays as an empty tombstone, so its value is never issued again. Values stay below
 //   0x80000000 and read as positive 32-bit signed numbers, as the debug trace prints them.
-// - A menu's entries live in an EntryList: short runs of small fixed-size entries, so that
-//   reading by position and inserting or removing anywhere cost tens of nanoseconds even in a
-//   menu of thousands of entries. Captions live apart in one caption store.
+// - A menu's entries live in an EntryList (entry_list.h). Captions live apart in one caption
+//   store.
 // - Every popup keeps a link to the menu whose entry it hangs from. That keeps the tree a tree
 //   in O(depth): a popup with a parent is not attached again, and a popup found among the
 //   ancestors of the target menu would make a cycle.
@@ -32,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/entry_list.h"
 #include "platform/window_service_audit.h"
 
 namespace {
@@ -119,160 +119,8 @@ class CaptionStore {
 
 // ---- Menus -----------------------------------------------------------------------------------
 
-struct Entry {
-    UINT id;           // a plain item's identifier; 0 for a popup entry
-    uint32_t popup;    // the handle value of the popup the entry opens; 0 for a plain item
-    uint32_t caption;  // index in the caption store
-};
-
-// A menu's entries in order: runs ("chunks") of at most kMaxChunk entries, with the position of
-// each run's first entry. A position is found by a binary search over the runs; an insertion or
-// removal moves the entries of one run and adjusts the start of the runs after it.
-class EntryList {
-  public:
-    size_t size() const { return size_; }
-
-    const Entry& operator[](size_t pos) const {
-        const auto [chunk, offset] = Locate(pos);
-        return chunks_[chunk][offset];
-    }
-    Entry& operator[](size_t pos) {
-        const auto [chunk, offset] = Locate(pos);
-        return chunks_[chunk][offset];
-    }
-
-    // pos <= size(). Strong guarantee: on bad_alloc nothing changed.
-    void Insert(size_t pos, const Entry& entry) {
-        if (chunks_.empty()) {
-            chunks_.reserve(1);
-            starts_.reserve(1);
-            chunks_.emplace_back();
-            starts_.push_back(0);
-        }
-        auto [chunk, offset] = Locate(pos);
-        if (chunks_[chunk].size() >= kMaxChunk) {
-            if (offset == chunks_[chunk].size()) {
-                // Only the last run is entered at its end (Locate puts a position where a run
-                // starts in that run). Appending to it when full starts a new run, so that a
-                // menu built by appending is made of full runs.
-                InsertRun(chunk + 1, std::vector<Entry>{entry}, pos);
-                ++size_;
-                return;
-            }
-            Split(chunk);
-            std::tie(chunk, offset) = Locate(pos);
-        }
-        std::vector<Entry>& run = chunks_[chunk];
-        run.insert(run.begin() + static_cast<ptrdiff_t>(offset), entry);
-        Shift(chunk + 1, +1);
-        ++size_;
-    }
-
-    // pos < size(). Returns the entry taken out.
-    Entry Erase(size_t pos) noexcept {
-        const auto [chunk, offset] = Locate(pos);
-        std::vector<Entry>& run = chunks_[chunk];
-        const Entry entry = run[offset];
-        run.erase(run.begin() + static_cast<ptrdiff_t>(offset));
-        Shift(chunk + 1, -1);
-        --size_;
-        if (run.empty() && chunks_.size() > 1) {
-            chunks_.erase(chunks_.begin() + static_cast<ptrdiff_t>(chunk));
-            starts_.erase(starts_.begin() + static_cast<ptrdiff_t>(chunk));
-        } else if (run.size() < kMinChunk) {
-            MergeWithNeighbour(chunk);
-        }
-        return entry;
-    }
-
-    size_t ChunkCount() const { return chunks_.size(); }
-    const std::vector<Entry>& Chunk(size_t chunk) const { return chunks_[chunk]; }
-    size_t ChunkStart(size_t chunk) const { return starts_[chunk]; }
-
-    // For the invariant check: the runs add up and no run but a lone one is empty.
-    bool Consistent() const {
-        if (chunks_.size() != starts_.size()) {
-            return false;
-        }
-        size_t position = 0;
-        for (size_t k = 0; k < chunks_.size(); ++k) {
-            if (starts_[k] != position || (chunks_[k].empty() && chunks_.size() > 1) ||
-                chunks_[k].size() > kMaxChunk) {
-                return false;
-            }
-            position += chunks_[k].size();
-        }
-        return position == size_;
-    }
-
-  private:
-    static constexpr size_t kMaxChunk = 256;
-    static constexpr size_t kMinChunk = 64;
-
-    std::pair<size_t, size_t> Locate(size_t pos) const {
-        if (chunks_.size() == 1) {
-            return {0, pos};
-        }
-        // The last run that starts at or before pos; a position one past the end lands at the
-        // end of the last run.
-        const auto after = std::upper_bound(starts_.begin(), starts_.end(), pos);
-        const size_t chunk = static_cast<size_t>(after - starts_.begin()) - 1;
-        return {chunk, pos - starts_[chunk]};
-    }
-
-    void Shift(size_t firstChunk, int by) noexcept {
-        for (size_t k = firstChunk; k < starts_.size(); ++k) {
-            starts_[k] += static_cast<uint32_t>(by);
-        }
-    }
-
-    // Puts a run in at index, starting at position start. Strong guarantee.
-    void InsertRun(size_t index, std::vector<Entry> run, size_t start) {
-        chunks_.reserve(chunks_.size() + 1);
-        starts_.reserve(starts_.size() + 1);
-        chunks_.insert(chunks_.begin() + static_cast<ptrdiff_t>(index), std::move(run));
-        starts_.insert(starts_.begin() + static_cast<ptrdiff_t>(index),
-                       static_cast<uint32_t>(start));
-    }
-
-    // Halves a full run. Everything that can fail happens before the first change.
-    void Split(size_t chunk) {
-        std::vector<Entry>& run = chunks_[chunk];
-        const size_t half = run.size() / 2;
-        std::vector<Entry> tail(run.begin() + static_cast<ptrdiff_t>(half), run.end());
-        const size_t start = starts_[chunk] + half;
-        InsertRun(chunk + 1, std::move(tail), start);
-        chunks_[chunk].resize(half);
-    }
-
-    // Keeps the runs from thinning out after many removals. Only an optimisation: when memory
-    // runs short the runs stay as they are.
-    void MergeWithNeighbour(size_t chunk) noexcept {
-        size_t first = 0;
-        if (chunk + 1 < chunks_.size() &&
-            chunks_[chunk].size() + chunks_[chunk + 1].size() <= kMaxChunk) {
-            first = chunk;
-        } else if (chunk > 0 && chunks_[chunk - 1].size() + chunks_[chunk].size() <= kMaxChunk) {
-            first = chunk - 1;
-        } else {
-            return;
-        }
-        std::vector<Entry>& into = chunks_[first];
-        const std::vector<Entry>& from = chunks_[first + 1];
-        try {
-            into.reserve(into.size() + from.size());
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-        into.insert(into.end(), from.begin(), from.end());
-        chunks_.erase(chunks_.begin() + static_cast<ptrdiff_t>(first) + 1);
-        starts_.erase(starts_.begin() + static_cast<ptrdiff_t>(first) + 1);
-    }
-
-    std::vector<std::vector<Entry>> chunks_;
-    std::vector<uint32_t> starts_;
-    size_t size_ = 0;
-};
+using WindowServiceInternal::Entry;
+using WindowServiceInternal::EntryList;
 
 struct MenuData {
     bool isBar = false;   // made by CreateMenu: never hangs from an entry
