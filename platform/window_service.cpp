@@ -1,167 +1,29 @@
-// The window and menu service: windows and menus as plain data behind two handle tables.
+// The window and menu service's functions (see window_service.h). The state they share, and
+// how it is laid out, is in window_service_internal.h.
 //
-// Layout of the data:
-// - Each kind has its own table, a vector of slots indexed by the handle value. Menus take the
-//   even values from 0x10000 upward and windows the odd ones, so a value of one kind never
-//   names an object of the other even when a caller mixes the two up. A destroyed object's slot
-//   stays as an empty tombstone, so its value is never issued again. Values stay below
-//   0x80000000 and read as positive 32-bit signed numbers, as the debug trace prints them.
-// - A menu's entries live in an EntryList (entry_list.h). Captions live apart in one caption
-//   store.
-// - Every popup keeps a link to the menu whose entry it hangs from. That keeps the tree a tree
-//   in O(depth): a popup with a parent is not attached again, and a popup found among the
-//   ancestors of the target menu would make a cycle.
-// - Nothing walks the tree on the C++ stack: searches and destruction use explicit stacks, so
-//   the depth of popups is limited by memory only.
-// - Window procedures and observers may do anything, destroying windows and making new ones
-//   included, so no pointer into the tables is kept across a call into them: handles are looked
-//   up again afterwards.
+// Nothing walks the tree on the C++ stack: searches and destruction use explicit stacks, so the
+// depth of popups is limited by memory only.
 #include "platform/window_service.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "platform/entry_list.h"
-#include "platform/window_service_audit.h"
+#include "platform/utf8_cut.h"
+#include "platform/window_service_internal.h"
+
+namespace WindowServiceInternal {
+
+State* g_state = nullptr;
 
 namespace {
 
-// ---- Handle tables ---------------------------------------------------------------------------
-
-constexpr uint32_t kFirstHandle = 0x10000;
-constexpr uint32_t kLastHandle = 0x7FFFFFFF;
-constexpr uint32_t kMenuTag = 0;
-constexpr uint32_t kWindowTag = 1;
-
-template <class T, uint32_t Tag>
-class HandleTable {
-  public:
-    T* Find(uint32_t value) const {
-        if (value < kFirstHandle || (value & 1) != Tag) {
-            return nullptr;
-        }
-        const size_t index = (value - kFirstHandle) >> 1;
-        return index < slots_.size() ? slots_[index].get() : nullptr;
-    }
-
-    // Takes ownership; returns the new handle value, or 0 once the values are used up.
-    uint32_t Add(std::unique_ptr<T> object) {
-        const uint64_t value = kFirstHandle + uint64_t{slots_.size()} * 2 + Tag;
-        if (value > kLastHandle) {
-            return 0;
-        }
-        slots_.push_back(std::move(object));
-        ++live_;
-        return static_cast<uint32_t>(value);
-    }
-
-    // Frees the object; its slot stays behind empty, so the value is never valid again.
-    void Remove(uint32_t value) {
-        std::unique_ptr<T> dead = std::move(slots_[(value - kFirstHandle) >> 1]);
-        --live_;
-    }
-
-    size_t Live() const { return live_; }
-    size_t SlotCount() const { return slots_.size(); }
-    static uint32_t ValueAt(size_t index) {
-        return static_cast<uint32_t>(kFirstHandle + index * 2 + Tag);
-    }
-    static size_t IndexOf(uint32_t value) { return (value - kFirstHandle) >> 1; }
-    T* At(size_t index) const { return slots_[index].get(); }
-
-  private:
-    std::vector<std::unique_ptr<T>> slots_;
-    size_t live_ = 0;
-};
-
-// ---- Captions --------------------------------------------------------------------------------
-
-// Every caption of every menu, by index, so that entries stay small and trivially copyable.
-class CaptionStore {
-  public:
-    // A null text is the empty caption. Strong guarantee: on bad_alloc nothing changed.
-    uint32_t Add(const char* text) {
-        std::string copy = text ? text : "";
-        if (!free_.empty()) {
-            const uint32_t index = free_.back();
-            free_.pop_back();
-            texts_[index] = std::move(copy);
-            return index;
-        }
-        // Room for every index in the free list, so Release never allocates.
-        free_.reserve(texts_.size() + 1);
-        texts_.push_back(std::move(copy));
-        return static_cast<uint32_t>(texts_.size() - 1);
-    }
-
-    void Release(uint32_t index) noexcept {
-        std::string().swap(texts_[index]);
-        free_.push_back(index);
-    }
-
-    const std::string& Text(uint32_t index) const { return texts_[index]; }
-    size_t Size() const { return texts_.size(); }
-
-  private:
-    std::vector<std::string> texts_;
-    std::vector<uint32_t> free_;
-};
-
-// ---- Menus -----------------------------------------------------------------------------------
-
-using WindowServiceInternal::Entry;
-using WindowServiceInternal::EntryList;
-
-struct MenuData {
-    bool isBar = false;   // made by CreateMenu: never hangs from an entry
-    uint32_t parent = 0;  // a popup: the menu whose entry it hangs from; 0 when detached
-    uint32_t window = 0;  // a menu bar: the window whose bar it is; 0 when none
-    EntryList entries;
-};
-
-// ---- Windows ---------------------------------------------------------------------------------
-
-struct WindowData {
-    LONG_PTR proc = 0;
-    uint32_t parent = 0;
-    std::vector<uint32_t> children;
-    uint32_t menuBar = 0;
-    bool destroying = false;  // DestroyWindow has begun: no new children, no second destroy
-};
-
-// ---- The service's state ---------------------------------------------------------------------
-
-// Where a depth-first walk stands in one menu.
-struct Cursor {
-    uint32_t menu;
-    MenuData* data;
-    size_t chunk;
-    size_t offset;
-};
-
-struct State {
-    HandleTable<MenuData, kMenuTag> menus;
-    HandleTable<WindowData, kWindowTag> windows;
-    CaptionStore captions;
-    std::vector<WindowServiceObserver*> observers;  // null: removed during a notification
-    int notifying = 0;
-    std::vector<Cursor> walk;  // reused by every search, which never calls out
-};
-
-// Made on first use and freed at exit. Static objects of other files may still call in while
-// the program ends, after this one is gone: they then find every handle invalid and can make
-// nothing new, instead of touching freed tables.
-State* g_state = nullptr;
 bool g_closed = false;
 
 struct StateOwner {
@@ -172,6 +34,8 @@ struct StateOwner {
     }
 } g_stateOwner;
 
+}  // namespace
+
 State* MakeState() {
     if (!g_state && !g_closed) {
         g_state = new State;
@@ -179,13 +43,11 @@ State* MakeState() {
     return g_state;
 }
 
-MenuData* LookUpMenu(HMENU hMenu) {
-    return g_state ? g_state->menus.Find(hMenu.value) : nullptr;
-}
+}  // namespace WindowServiceInternal
 
-WindowData* LookUpWindow(HWND hWnd) {
-    return g_state ? g_state->windows.Find(hWnd.value) : nullptr;
-}
+using namespace WindowServiceInternal;
+
+namespace {
 
 // ---- Observers -------------------------------------------------------------------------------
 
@@ -621,58 +483,6 @@ HMENU GetSubMenu(HMENU hMenu, int nPos) {
     return HMENU{data->entries[static_cast<size_t>(nPos)].popup};
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence that starts at text[at]; 0 when none does (a
-// continuation byte, a byte that never appears in UTF-8, an overlong form, a surrogate, a code
-// point above U+10FFFF, or a sequence cut short).
-size_t Utf8SequenceLength(const std::string& text, size_t at) {
-    const auto byte = [&](size_t i) -> unsigned {
-        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0x100u;
-    };
-    const auto follows = [&](size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
-        const unsigned b = byte(i);
-        return b >= low && b <= high;
-    };
-    const unsigned lead = byte(at);
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return follows(at + 1) ? 2 : 0;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
-        return follows(at + 1, low, high) && follows(at + 2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-        return follows(at + 1, low, high) && follows(at + 2) && follows(at + 3) ? 4 : 0;
-    }
-    return 0;
-}
-
-// How many leading bytes of the caption fit into limit bytes without cutting a character in
-// two. A byte that is not part of a well-formed sequence counts as a character of its own, so
-// such bytes come back as they are and a cut may fall right after any of them. A lead byte is
-// never a continuation byte, so a well-formed sequence that starts within the last three bytes
-// before the cut and reaches past it is the only way to split a character.
-size_t Utf8CutLength(const std::string& caption, size_t limit) {
-    if (caption.size() <= limit) {
-        return caption.size();
-    }
-    for (size_t back = 1; back <= 3 && back <= limit; ++back) {
-        if (Utf8SequenceLength(caption, limit - back) > back) {
-            return limit - back;
-        }
-    }
-    return limit;
-}
-
-}  // namespace
-
 int GetMenuStringA(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT uFlag) {
     MenuData* data = LookUpMenu(hMenu);
     if (!data) {
@@ -807,185 +617,4 @@ void RemoveWindowServiceObserver(WindowServiceObserver* observer) {
     } else {
         state->observers.erase(at);
     }
-}
-
-// ---- Inspection ------------------------------------------------------------------------------
-
-namespace {
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
-}  // namespace
-
-bool CheckWindowServiceInvariants(std::string* problem) {
-    const State* state = g_state;
-    if (!state) {
-        return true;
-    }
-    const auto fail = [problem](const std::string& what) {
-        if (problem) {
-            *problem = what;
-        }
-        return false;
-    };
-    const auto& menus = state->menus;
-    const auto& windows = state->windows;
-
-    // holder[i]: the menu whose entry the popup in slot i hangs from, as the entries say.
-    std::vector<uint32_t> holder(menus.SlotCount(), 0);
-    size_t liveMenus = 0;
-    for (size_t i = 0; i < menus.SlotCount(); ++i) {
-        const MenuData* data = menus.At(i);
-        if (!data) {
-            continue;
-        }
-        ++liveMenus;
-        const uint32_t menu = menus.ValueAt(i);
-        if (!data->entries.Consistent()) {
-            return fail("the entry runs of menu " + Hex(menu) + " do not add up");
-        }
-        if (data->isBar && data->parent != 0) {
-            return fail("menu bar " + Hex(menu) + " hangs from an entry");
-        }
-        if (!data->isBar && data->window != 0) {
-            return fail("popup " + Hex(menu) + " is the menu bar of a window");
-        }
-        for (size_t position = 0; position < data->entries.size(); ++position) {
-            const Entry& entry = data->entries[position];
-            const std::string where = "entry " + std::to_string(position) + " of " + Hex(menu);
-            if (entry.caption >= state->captions.Size()) {
-                return fail(where + " has no caption");
-            }
-            if (entry.popup == 0) {
-                continue;
-            }
-            const MenuData* popup = menus.Find(entry.popup);
-            if (!popup) {
-                return fail(where + " names the dead menu " + Hex(entry.popup));
-            }
-            if (popup->isBar) {
-                return fail(where + " opens the menu bar " + Hex(entry.popup));
-            }
-            uint32_t& hangsFrom = holder[menus.IndexOf(entry.popup)];
-            if (hangsFrom != 0) {
-                return fail("popup " + Hex(entry.popup) + " hangs from two entries");
-            }
-            hangsFrom = menu;
-            if (popup->parent != menu) {
-                return fail("popup " + Hex(entry.popup) + " hangs from " + where +
-                            " but its parent link says " + Hex(popup->parent));
-            }
-        }
-    }
-    if (liveMenus != menus.Live()) {
-        return fail("the live menu count is wrong");
-    }
-    for (size_t i = 0; i < menus.SlotCount(); ++i) {
-        const MenuData* data = menus.At(i);
-        if (data && data->parent != 0 && holder[i] != data->parent) {
-            return fail("popup " + Hex(menus.ValueAt(i)) + " links to parent " + Hex(data->parent) +
-                        ", which has no entry for it");
-        }
-    }
-    // With one holder per popup, a popup in a cycle cannot be reached from a menu that hangs
-    // from nothing.
-    std::vector<uint32_t> reach;
-    for (size_t i = 0; i < menus.SlotCount(); ++i) {
-        if (menus.At(i) && holder[i] == 0) {
-            reach.push_back(menus.ValueAt(i));
-        }
-    }
-    for (size_t next = 0; next < reach.size(); ++next) {
-        const MenuData* data = menus.Find(reach[next]);
-        for (size_t c = 0; c < data->entries.ChunkCount(); ++c) {
-            for (const Entry& entry : data->entries.Chunk(c)) {
-                if (entry.popup != 0) {
-                    reach.push_back(entry.popup);
-                }
-            }
-        }
-    }
-    if (reach.size() != liveMenus) {
-        return fail("a popup hangs inside itself");
-    }
-
-    size_t liveWindows = 0;
-    for (size_t i = 0; i < windows.SlotCount(); ++i) {
-        const WindowData* data = windows.At(i);
-        if (!data) {
-            continue;
-        }
-        ++liveWindows;
-        const uint32_t window = windows.ValueAt(i);
-        if (data->proc == 0) {
-            return fail("window " + Hex(window) + " has no procedure");
-        }
-        if (data->menuBar != 0) {
-            const MenuData* bar = menus.Find(data->menuBar);
-            if (!bar || !bar->isBar || bar->window != window) {
-                return fail("the menu bar " + Hex(data->menuBar) + " of window " + Hex(window) +
-                            " is not a live menu bar owned by it");
-            }
-        }
-        if (data->parent != 0) {
-            const WindowData* parent = windows.Find(data->parent);
-            if (!parent || std::find(parent->children.begin(), parent->children.end(), window) ==
-                               parent->children.end()) {
-                return fail("window " + Hex(window) + " is missing from its parent's children");
-            }
-        }
-        for (const uint32_t child : data->children) {
-            const WindowData* childData = windows.Find(child);
-            if (!childData || childData->parent != window) {
-                return fail("child " + Hex(child) + " of window " + Hex(window) +
-                            " is dead or names another parent");
-            }
-        }
-    }
-    if (liveWindows != windows.Live()) {
-        return fail("the live window count is wrong");
-    }
-    for (size_t i = 0; i < menus.SlotCount(); ++i) {
-        const MenuData* data = menus.At(i);
-        if (data && data->window != 0) {
-            const WindowData* window = windows.Find(data->window);
-            if (!window || window->menuBar != menus.ValueAt(i)) {
-                return fail("menu bar " + Hex(menus.ValueAt(i)) + " names window " +
-                            Hex(data->window) + ", whose bar it is not");
-            }
-        }
-    }
-    return true;
-}
-
-size_t LiveMenuCount() {
-    return g_state ? g_state->menus.Live() : 0;
-}
-
-size_t LiveWindowCount() {
-    return g_state ? g_state->windows.Live() : 0;
-}
-
-bool ResetWindowServiceForTesting() {
-    State* state = g_state;
-    if (!state) {
-        return true;
-    }
-    if (state->menus.Live() != 0 || state->windows.Live() != 0 || state->notifying != 0) {
-        return false;
-    }
-    auto fresh = std::make_unique<State>();
-    fresh->observers = std::move(state->observers);
-    delete state;
-    g_state = fresh.release();
-    return true;
-}
-
-HMENU GetParentMenuOf(HMENU popup) {
-    const MenuData* data = LookUpMenu(popup);
-    return data ? HMENU{data->parent} : HMENU{};
 }
