@@ -157,32 +157,50 @@ MenuData* AttachablePopup(State& state, uint32_t menu, UINT_PTR value) {
     return popup;
 }
 
+// A new entry as uFlags and uIDNewItem describe it, for a place in menu, with its caption stored.
+// A popup entry's popup must be free to hang there (AttachablePopup), unless it is keep: the
+// popup that the entry being replaced opens already. nullopt, with nothing changed, when the
+// popup may not hang there. The popup's parent link is set once the entry is in place.
+struct NewEntry {
+    Entry entry;
+    MenuData* popup;  // the popup the entry opens; nullptr for a plain item
+};
+
+std::optional<NewEntry> BuildEntry(State& state, uint32_t menu, UINT uFlags, UINT_PTR uIDNewItem,
+                                   const char* lpNewItem, uint32_t keep = 0) {
+    NewEntry made{};
+    if (uFlags & MF_POPUP) {
+        made.popup = keep != 0 && uIDNewItem == keep ? state.menus.Find(keep)
+                                                     : AttachablePopup(state, menu, uIDNewItem);
+        if (!made.popup) {
+            return std::nullopt;
+        }
+        made.entry.popup = static_cast<uint32_t>(uIDNewItem);
+    } else {
+        // Identifiers are 32-bit: a sign-extended negative identifier keeps its low 32 bits.
+        made.entry.id = static_cast<UINT>(uIDNewItem);
+    }
+    made.entry.caption = state.captions.Add(lpNewItem);
+    return made;
+}
+
 BOOL InsertEntry(State& state, uint32_t menu, MenuData& data, size_t position, UINT uFlags,
                  UINT_PTR uIDNewItem, const char* lpNewItem) {
     if (data.entries.size() >= static_cast<size_t>(INT_MAX)) {
         return FALSE;
     }
-    Entry entry{};
-    MenuData* popup = nullptr;
-    if (uFlags & MF_POPUP) {
-        popup = AttachablePopup(state, menu, uIDNewItem);
-        if (!popup) {
-            return FALSE;
-        }
-        entry.popup = static_cast<uint32_t>(uIDNewItem);
-    } else {
-        // Identifiers are 32-bit: a sign-extended negative identifier keeps its low 32 bits.
-        entry.id = static_cast<UINT>(uIDNewItem);
+    const std::optional<NewEntry> made = BuildEntry(state, menu, uFlags, uIDNewItem, lpNewItem);
+    if (!made) {
+        return FALSE;
     }
-    entry.caption = state.captions.Add(lpNewItem);
     try {
-        data.entries.Insert(std::min(position, data.entries.size()), entry);
+        data.entries.Insert(std::min(position, data.entries.size()), made->entry);
     } catch (...) {
-        state.captions.Release(entry.caption);
+        state.captions.Release(made->entry.caption);
         throw;
     }
-    if (popup) {
-        popup->parent = menu;
+    if (made->popup) {
+        made->popup->parent = menu;
     }
     return TRUE;
 }
@@ -547,31 +565,20 @@ BOOL ModifyMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
         return FALSE;
     }
     const Entry old = found->data->entries[found->position];
-    Entry entry{};
-    MenuData* popup = nullptr;
-    if (uFlags & MF_POPUP) {
-        if (old.popup != 0 && uIDNewItem == old.popup) {
-            popup = state.menus.Find(old.popup);
-        } else {
-            popup = AttachablePopup(state, found->menu, uIDNewItem);
-        }
-        if (!popup) {
-            return FALSE;
-        }
-        entry.popup = static_cast<uint32_t>(uIDNewItem);
-    } else {
-        entry.id = static_cast<UINT>(uIDNewItem);
+    const std::optional<NewEntry> made =
+        BuildEntry(state, found->menu, uFlags, uIDNewItem, lpNewItem, old.popup);
+    if (!made) {
+        return FALSE;
     }
-    entry.caption = state.captions.Add(lpNewItem);
     state.captions.Release(old.caption);
-    if (old.popup != 0 && old.popup != entry.popup) {
+    if (old.popup != 0 && old.popup != made->entry.popup) {
         if (MenuData* former = state.menus.Find(old.popup)) {
             former->parent = 0;
         }
     }
-    found->data->entries[found->position] = entry;
-    if (popup) {
-        popup->parent = found->menu;
+    found->data->entries[found->position] = made->entry;
+    if (made->popup) {
+        made->popup->parent = found->menu;
     }
     return TRUE;
 }
