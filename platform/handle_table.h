@@ -1,10 +1,9 @@
 // The service's handle tables, one per kind of object (not part of the service's API). The
 // rules that handles keep are in window_service.h; this is how the tables keep them.
 //
-// A table is a vector of slots indexed by the handle value. Menus take the even values from
-// kFirstHandle upward and windows the odd ones, so a value of one kind never names an object of
-// the other. A freed object's slot stays behind as an empty tombstone, so its value is never
-// issued again.
+// A table is a vector of slots indexed by the handle value: menus at the even values from
+// kFirstHandle upward, windows at the odd ones. A freed object's slot stays behind empty, and
+// values are only ever handed out at the end.
 #pragma once
 
 #include <cstddef>

@@ -53,8 +53,9 @@ namespace {
 
 using ObserverCallback = void (WindowServiceObserver::*)(HWND);
 
-// Observers added during the notification are not called for it; one removed is not called
-// after its removal. Indexes stay put until the outermost notification ends.
+// Keeps the promises of AddWindowServiceObserver: the count is taken before the first call, so
+// an observer added meanwhile is left out, and a removed one is only nulled (see
+// RemoveWindowServiceObserver), so the indexes stay put until the outermost notification ends.
 void Notify(State& state, ObserverCallback callback, HWND hWnd) {
     struct Depth {
         State& state;
@@ -122,8 +123,7 @@ std::optional<Found> FindCommand(State& state, uint32_t root, MenuData& rootData
     return std::nullopt;
 }
 
-// The entry that uPosition names: a position in hMenu (MF_BYPOSITION), or the first plain item
-// with that identifier in hMenu and the popups below it.
+// The entry that uPosition names with these flags (see GetMenuStringA in window_service.h).
 std::optional<Found> FindTarget(State& state, HMENU hMenu, MenuData& data, UINT uPosition,
                                 UINT uFlags) {
     if (uFlags & MF_BYPOSITION) {
@@ -319,11 +319,8 @@ HWND CreateWindowA(WNDPROC lpfnWndProc, HWND hWndParent) {
     return HWND{value};
 }
 
-// The window and all its descendants are marked first, so that none of them takes a new child
-// or starts a second destruction while the procedures run. Observers and WM_DESTROY reach the
-// parent before its children; the freeing then goes children first. An exception from an
-// observer or a procedure does not stop the destruction: the first one is thrown on once
-// everything is freed.
+// The whole family is collected and marked before any procedure or observer runs: they may
+// re-enter the service, and the marks are what refuses them a new child or a second destruction.
 BOOL DestroyWindow(HWND hWnd) {
     State* state = g_state;
     WindowData* data = LookUpWindow(hWnd);
@@ -389,8 +386,6 @@ HMENU GetMenu(HWND hWnd) {
     return data ? HMENU{data->menuBar} : HMENU{};
 }
 
-// Accepts a live menu bar that is no other window's bar, or 0. The bar replaced is kept, no
-// longer owned by any window.
 BOOL SetMenu(HWND hWnd, HMENU hMenu) {
     WindowData* data = LookUpWindow(hWnd);
     if (!data) {
@@ -439,9 +434,8 @@ HMENU CreatePopupMenu() {
     return state ? HMENU{state->menus.Add(std::make_unique<MenuData>())} : HMENU{};
 }
 
-// Ownership: the menu and every popup attached below it are freed. A popup's entry leaves the
-// menu it hung from; a window whose bar this was has none afterwards and its observers hear of
-// it (MenuBarSet). Popups detached earlier are not touched.
+// The observers hear of a lost menu bar only once everything is freed, so that what they read is
+// the final state; a window being destroyed is not told.
 BOOL DestroyMenu(HMENU hMenu) {
     State* state = g_state;
     MenuData* data = LookUpMenu(hMenu);
@@ -539,7 +533,6 @@ BOOL InsertMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
     }
     State& state = *g_state;
     if (uFlags & MF_BYPOSITION) {
-        // Any position at or past the end, (UINT)-1 included, appends.
         return InsertEntry(state, hMenu.value, *data, uPosition, uFlags, uIDNewItem, lpNewItem);
     }
     const std::optional<Found> found = FindCommand(state, hMenu.value, *data, uPosition);
@@ -550,9 +543,6 @@ BOOL InsertMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                        lpNewItem);
 }
 
-// The entry is replaced in place and keeps its position. A popup it opened is detached, unless
-// the new entry opens the same popup. Fails, changing nothing, where InsertMenuA would fail or
-// when no entry is named (a position past the end does not append).
 BOOL ModifyMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                  const char* lpNewItem) {
     MenuData* data = LookUpMenu(hMenu);

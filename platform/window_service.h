@@ -97,7 +97,7 @@ LRESULT SendMessageA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 // Makes a window with lpfnWndProc as its procedure; hWndParent (0 for a top-level window)
 // owns it: destroying the parent destroys it too. Returns 0 for a null procedure, an invalid
-// parent or a parent that is being destroyed.
+// parent, a parent that is being destroyed, and once the handle values are used up.
 HWND CreateWindowA(WNDPROC lpfnWndProc, HWND hWndParent);
 
 // Sends WM_DESTROY to the window, destroys its child windows and its menu bar with every popup
@@ -107,9 +107,10 @@ HWND CreateWindowA(WNDPROC lpfnWndProc, HWND hWndParent);
 // every handle is still valid; then children are freed before parents. Meanwhile none of these
 // windows takes a new child, and DestroyWindow on one of them returns 0. An exception thrown by
 // a procedure or an observer does not stop the destruction: the first one is rethrown once
-// everything is freed.
+// everything is freed. Returns 0 for an invalid window.
 BOOL DestroyWindow(HWND hWnd);
 
+// TRUE for a window that is not destroyed yet (one being destroyed included).
 BOOL IsWindow(HWND hWnd);
 
 // ---- Menus -----------------------------------------------------------------------------------
@@ -117,22 +118,28 @@ BOOL IsWindow(HWND hWnd);
 // The window's menu bar; 0 if it has none.
 HMENU GetMenu(HWND hWnd);
 
-// Makes hMenu (a menu made by CreateMenu, or 0 for none) the window's menu bar. The menu bar
-// it replaces is not destroyed. Fails for a popup, for a menu bar of another window, and for a
-// menu that hangs from an entry.
+// Makes hMenu (a menu made by CreateMenu, or 0 for none) the window's menu bar and tells the
+// observers (MenuBarSet). The menu bar it replaces is kept, owned by no window. Returns 0 and
+// changes nothing for an invalid window, a popup or a menu bar of another window.
 BOOL SetMenu(HWND hWnd, HMENU hMenu);
 
-// Tells the renderer that the window's menu bar is to be drawn again from the live menus.
+// Tells the observers (MenuBarDrawn) that the window's menu bar is to be drawn again from the
+// live menus; 0 for an invalid window.
 BOOL DrawMenuBar(HWND hWnd);
 
-HMENU CreateMenu();       // an empty menu bar
-HMENU CreatePopupMenu();  // an empty popup
+// A new empty menu bar or popup, owned by the service until DestroyMenu (or the destruction of
+// the window whose bar it is, or of the menu it hangs from). 0 once the handle values are used
+// up, and while the program's static objects are being destroyed.
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
 
-// Destroys the menu and every popup attached to it, recursively. A destroyed popup's entry
-// leaves the menu it hung from; a destroyed menu bar leaves its window without one (observers
-// hear MenuBarSet for that window).
+// Destroys the menu and every popup attached to it, recursively; popups detached before are not
+// touched. A destroyed popup's entry leaves the menu it hung from; a destroyed menu bar leaves its
+// window without one (observers hear MenuBarSet for that window, unless it is being destroyed).
+// 0 for an invalid menu.
 BOOL DestroyMenu(HMENU hMenu);
 
+// TRUE for a menu bar or popup that is not destroyed yet.
 BOOL IsMenu(HMENU hMenu);
 
 // Number of entries; -1 for an invalid menu.
@@ -171,7 +178,8 @@ BOOL InsertMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
 
 // Replaces the entry at uPosition (or the item with that identifier) by the new one, in place.
 // The entry's former popup, if it had one and the new entry does not open the same popup, is
-// detached (not destroyed). A position outside the range fails (it does not append).
+// detached (not destroyed). Returns 0 and changes nothing where InsertMenuA would, and for a
+// position outside the range (it does not append).
 BOOL ModifyMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                  const char* lpNewItem);
 
