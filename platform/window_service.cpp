@@ -84,8 +84,9 @@ struct Found {
     size_t position;
 };
 
-// The first plain item with identifier id in the menu or any popup below it, depth-first in
-// pre-order: positions in increasing order, a popup's whole subtree before the next position.
+// The entry that id names by command (see GetMenuStringA in window_service.h): a depth-first
+// walk in pre-order, positions in increasing order and a popup's whole subtree before the next
+// position, that stops at the first match.
 std::optional<Found> FindCommand(State& state, uint32_t root, MenuData& rootData, UINT id) {
     std::vector<Cursor>& walk = state.walk;
     walk.clear();
@@ -99,12 +100,10 @@ std::optional<Found> FindCommand(State& state, uint32_t root, MenuData& rootData
             const std::vector<Entry>& run = entries.Chunk(at.chunk);
             while (at.offset < run.size()) {
                 const Entry& entry = run[at.offset++];
-                if (entry.popup == 0) {
-                    if (entry.id == id) {
-                        return Found{at.menu, at.data,
-                                     entries.ChunkStart(at.chunk) + at.offset - 1};
-                    }
-                } else if ((popup = state.menus.Find(entry.popup)) != nullptr) {
+                if (entry.popup == 0 ? entry.id == id : entry.popup == id) {
+                    return Found{at.menu, at.data, entries.ChunkStart(at.chunk) + at.offset - 1};
+                }
+                if (entry.popup != 0 && (popup = state.menus.Find(entry.popup)) != nullptr) {
                     popupValue = entry.popup;
                     break;
                 }
@@ -535,11 +534,11 @@ BOOL InsertMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
     if (uFlags & MF_BYPOSITION) {
         return InsertEntry(state, hMenu.value, *data, uPosition, uFlags, uIDNewItem, lpNewItem);
     }
-    const std::optional<Found> found = FindCommand(state, hMenu.value, *data, uPosition);
-    if (!found) {
-        return FALSE;
+    if (const std::optional<Found> found = FindCommand(state, hMenu.value, *data, uPosition)) {
+        return InsertEntry(state, found->menu, *found->data, found->position, uFlags, uIDNewItem,
+                           lpNewItem);
     }
-    return InsertEntry(state, found->menu, *found->data, found->position, uFlags, uIDNewItem,
+    return InsertEntry(state, hMenu.value, *data, data->entries.size(), uFlags, uIDNewItem,
                        lpNewItem);
 }
 

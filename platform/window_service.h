@@ -155,9 +155,13 @@ HMENU GetSubMenu(HMENU hMenu, int nPos);
 
 // Copies an entry's caption into lpString: at most cchMax - 1 bytes and a NUL, never cutting
 // a UTF-8 character in two; returns the number of bytes written (without the NUL).
-// uFlag MF_BYPOSITION: uIDItem is a position in hMenu. uFlag MF_BYCOMMAND: the first plain
-// item with that identifier in hMenu and every popup below it, depth-first in pre-order.
-// Nothing found: returns 0 and leaves the buffer untouched. lpString null or cchMax < 1:
+// uFlag MF_BYPOSITION: uIDItem is a position in hMenu. uFlag MF_BYCOMMAND: uIDItem names the
+// first entry, in hMenu and every popup below it, depth-first in pre-order, that is a plain
+// item with that identifier or a popup entry whose popup has that handle value. Every
+// by-command function finds its entry this way. A popup entry comes before the entries of its
+// popup, so when an item inside a popup has the popup's handle value as its identifier (only an
+// identifier of 0x10000 or more can) the popup entry wins; an item before the popup entry wins
+// over it. Nothing found: returns 0 and leaves the buffer untouched. lpString null or cchMax < 1:
 // returns the caption's length in bytes and writes nothing.
 int GetMenuStringA(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT uFlag);
 
@@ -169,24 +173,25 @@ int GetMenuStringA(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT u
 BOOL AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, const char* lpNewItem);
 
 // Inserts a new entry before the one at uPosition (MF_BYPOSITION); later entries move down
-// one. A position equal to the count, or beyond it, appends. Without MF_BYPOSITION the
-// entry is inserted before the plain item whose identifier is uPosition, wherever it stands
-// below hMenu (the first in pre-order, as GetMenuStringA finds it), into the menu that holds
-// that item; no such item: returns 0. Popups as for AppendMenuA.
+// one. A position equal to the count, or beyond it, appends. Without MF_BYPOSITION the new
+// entry goes before the entry that uPosition names by command (as GetMenuStringA finds it),
+// into the menu that holds that entry; when nothing matches, it is appended to hMenu. Popups as
+// for AppendMenuA: wherever the entry goes, a popup that may not hang there makes the call
+// return 0 and change nothing.
 BOOL InsertMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                  const char* lpNewItem);
 
-// Replaces the entry at uPosition (or the item with that identifier) by the new one, in place.
+// Replaces the entry at uPosition (or the one it names by command) by the new one, in place.
 // The entry's former popup, if it had one and the new entry does not open the same popup, is
 // detached (not destroyed). Returns 0 and changes nothing where InsertMenuA would, and for a
-// position outside the range (it does not append).
+// position outside the range or a command that names no entry (it does not append).
 BOOL ModifyMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                  const char* lpNewItem);
 
-// Takes an entry out (MF_BYPOSITION: at uPosition; otherwise the plain item with identifier
-// uPosition, wherever it stands below hMenu); later entries move up one. A popup that hung
-// from it is detached and stays valid with all its entries. A position outside the range
-// changes nothing and returns 0.
+// Takes an entry out (MF_BYPOSITION: at uPosition; otherwise the entry that uPosition names by
+// command, wherever it stands below hMenu); later entries move up one. A popup that hung from it
+// is detached and stays valid with all its entries. A position outside the range, or a command
+// that names no entry, changes nothing and returns 0.
 BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
 
 // ---- Observers -------------------------------------------------------------------------------
