@@ -34,41 +34,43 @@ struct Audit {
     std::vector<uint32_t> holders;
 };
 
-std::string EntryRunsAddUp(Audit& audit) {
-    const State& state = audit.state;
-    for (size_t i = 0; i < state.menus.SlotCount(); ++i) {
-        const MenuData* data = state.menus.At(i);
-        if (data && !data->entries.Consistent()) {
-            return "the entry runs of menu " + Hex(state.menus.ValueAt(i)) + " do not add up";
+// The first fault that check(value, object) finds among the live objects of a handle table.
+template <class Table, class Check>
+std::string FirstFault(const Table& table, Check check) {
+    for (size_t i = 0; i < table.SlotCount(); ++i) {
+        if (const auto* object = table.At(i)) {
+            if (std::string fault = check(table.ValueAt(i), *object); !fault.empty()) {
+                return fault;
+            }
         }
     }
     return {};
 }
 
+std::string EntryRunsAddUp(Audit& audit) {
+    return FirstFault(audit.state.menus, [](uint32_t menu, const MenuData& data) {
+        return data.entries.Consistent() ? std::string()
+                                         : "the entry runs of menu " + Hex(menu) + " do not add up";
+    });
+}
+
 std::string BarsAndPopupsKeepTheirPlaces(Audit& audit) {
-    const State& state = audit.state;
-    for (size_t i = 0; i < state.menus.SlotCount(); ++i) {
-        const MenuData* data = state.menus.At(i);
-        if (!data) {
-            continue;
+    return FirstFault(audit.state.menus, [](uint32_t menu, const MenuData& data) {
+        if (data.isBar && data.parent != 0) {
+            return "menu bar " + Hex(menu) + " hangs from an entry";
         }
-        if (data->isBar && data->parent != 0) {
-            return "menu bar " + Hex(state.menus.ValueAt(i)) + " hangs from an entry";
+        if (!data.isBar && data.window != 0) {
+            return "popup " + Hex(menu) + " is the menu bar of a window";
         }
-        if (!data->isBar && data->window != 0) {
-            return "popup " + Hex(state.menus.ValueAt(i)) + " is the menu bar of a window";
-        }
-    }
-    return {};
+        return std::string();
+    });
 }
 
 std::string EntriesNameCaptionsAndLivePopups(Audit& audit) {
     const State& state = audit.state;
-    for (size_t i = 0; i < state.menus.SlotCount(); ++i) {
-        const MenuData* data = state.menus.At(i);
-        for (size_t position = 0; data && position < data->entries.size(); ++position) {
-            const Entry& entry = data->entries[position];
-            const uint32_t menu = state.menus.ValueAt(i);
+    return FirstFault(state.menus, [&state](uint32_t menu, const MenuData& data) {
+        for (size_t position = 0; position < data.entries.size(); ++position) {
+            const Entry& entry = data.entries[position];
             if (entry.caption >= state.captions.Size()) {
                 return EntryName(position, menu) + " has no caption";
             }
@@ -83,48 +85,42 @@ std::string EntriesNameCaptionsAndLivePopups(Audit& audit) {
                 return EntryName(position, menu) + " opens the menu bar " + Hex(entry.popup);
             }
         }
-    }
-    return {};
+        return std::string();
+    });
 }
 
 // Fills audit.holders as it goes.
 std::string PopupsHangFromOneEntry(Audit& audit) {
-    const State& state = audit.state;
-    audit.holders.assign(state.menus.SlotCount(), 0);
-    for (size_t i = 0; i < state.menus.SlotCount(); ++i) {
-        const MenuData* data = state.menus.At(i);
-        for (size_t position = 0; data && position < data->entries.size(); ++position) {
-            const uint32_t popup = data->entries[position].popup;
+    audit.holders.assign(audit.state.menus.SlotCount(), 0);
+    return FirstFault(audit.state.menus, [&audit](uint32_t menu, const MenuData& data) {
+        for (size_t position = 0; position < data.entries.size(); ++position) {
+            const uint32_t popup = data.entries[position].popup;
             if (popup == 0) {
                 continue;
             }
-            uint32_t& hangsFrom = audit.holders[state.menus.IndexOf(popup)];
+            uint32_t& hangsFrom = audit.holders[audit.state.menus.IndexOf(popup)];
             if (hangsFrom != 0) {
                 return "popup " + Hex(popup) + " hangs from two entries";
             }
-            hangsFrom = state.menus.ValueAt(i);
+            hangsFrom = menu;
         }
-    }
-    return {};
+        return std::string();
+    });
 }
 
 std::string ParentLinksAgreeWithEntries(Audit& audit) {
-    const State& state = audit.state;
-    for (size_t i = 0; i < state.menus.SlotCount(); ++i) {
-        const MenuData* data = state.menus.At(i);
-        if (!data) {
-            continue;
+    return FirstFault(audit.state.menus, [&audit](uint32_t menu, const MenuData& data) {
+        const uint32_t holder = audit.holders[audit.state.menus.IndexOf(menu)];
+        if (holder != 0 && data.parent != holder) {
+            return "popup " + Hex(menu) + " hangs from menu " + Hex(holder) +
+                   " but its parent link says " + Hex(data.parent);
         }
-        if (audit.holders[i] != 0 && data->parent != audit.holders[i]) {
-            return "popup " + Hex(state.menus.ValueAt(i)) + " hangs from menu " +
-                   Hex(audit.holders[i]) + " but its parent link says " + Hex(data->parent);
+        if (data.parent != 0 && holder != data.parent) {
+            return "popup " + Hex(menu) + " links to parent " + Hex(data.parent) +
+                   ", which has no entry for it";
         }
-        if (data->parent != 0 && audit.holders[i] != data->parent) {
-            return "popup " + Hex(state.menus.ValueAt(i)) + " links to parent " +
-                   Hex(data->parent) + ", which has no entry for it";
-        }
-    }
-    return {};
+        return std::string();
+    });
 }
 
 // With one holder per popup, a popup in a cycle cannot be reached from a menu that hangs from
@@ -160,81 +156,66 @@ size_t CountLive(const Table& table) {
 }
 
 std::string LiveCountsAreRight(Audit& audit) {
-    const State& state = audit.state;
-    if (CountLive(state.menus) != state.menus.Live()) {
+    if (CountLive(audit.state.menus) != audit.state.menus.Live()) {
         return "the live menu count is wrong";
     }
-    if (CountLive(state.windows) != state.windows.Live()) {
+    if (CountLive(audit.state.windows) != audit.state.windows.Live()) {
         return "the live window count is wrong";
     }
     return {};
 }
 
 std::string WindowsHaveProcedures(Audit& audit) {
-    const State& state = audit.state;
-    for (size_t i = 0; i < state.windows.SlotCount(); ++i) {
-        const WindowData* data = state.windows.At(i);
-        if (data && data->proc == 0) {
-            return "window " + Hex(state.windows.ValueAt(i)) + " has no procedure";
-        }
-    }
-    return {};
+    return FirstFault(audit.state.windows, [](uint32_t window, const WindowData& data) {
+        return data.proc != 0 ? std::string() : "window " + Hex(window) + " has no procedure";
+    });
 }
 
 std::string ParentsAndChildrenAgree(Audit& audit) {
     const State& state = audit.state;
-    for (size_t i = 0; i < state.windows.SlotCount(); ++i) {
-        const WindowData* data = state.windows.At(i);
-        if (!data) {
-            continue;
-        }
-        const uint32_t window = state.windows.ValueAt(i);
-        if (data->parent != 0) {
-            const WindowData* parent = state.windows.Find(data->parent);
+    return FirstFault(state.windows, [&state](uint32_t window, const WindowData& data) {
+        if (data.parent != 0) {
+            const WindowData* parent = state.windows.Find(data.parent);
             if (!parent || std::find(parent->children.begin(), parent->children.end(), window) ==
                                parent->children.end()) {
                 return "window " + Hex(window) + " is missing from its parent's children";
             }
         }
-        for (const uint32_t child : data->children) {
+        for (const uint32_t child : data.children) {
             const WindowData* childData = state.windows.Find(child);
             if (!childData || childData->parent != window) {
                 return "child " + Hex(child) + " of window " + Hex(window) +
                        " is dead or names another parent";
             }
         }
-    }
-    return {};
+        return std::string();
+    });
 }
 
 // Each window's menu bar is a live menu bar that names that window, and each menu bar that
 // names a window is that window's bar.
 std::string WindowsAndMenuBarsAgree(Audit& audit) {
     const State& state = audit.state;
-    for (size_t i = 0; i < state.windows.SlotCount(); ++i) {
-        const WindowData* data = state.windows.At(i);
-        if (!data || data->menuBar == 0) {
-            continue;
-        }
-        const uint32_t window = state.windows.ValueAt(i);
-        const MenuData* bar = state.menus.Find(data->menuBar);
-        if (!bar || !bar->isBar || bar->window != window) {
-            return "the menu bar " + Hex(data->menuBar) + " of window " + Hex(window) +
-                   " is not a live menu bar owned by it";
-        }
+    std::string fault =
+        FirstFault(state.windows, [&state](uint32_t window, const WindowData& data) {
+            const MenuData* bar = state.menus.Find(data.menuBar);
+            if (data.menuBar != 0 && (!bar || !bar->isBar || bar->window != window)) {
+                return "the menu bar " + Hex(data.menuBar) + " of window " + Hex(window) +
+                       " is not a live menu bar owned by it";
+            }
+            return std::string();
+        });
+    if (!fault.empty()) {
+        return fault;
     }
-    for (size_t i = 0; i < state.menus.SlotCount(); ++i) {
-        const MenuData* data = state.menus.At(i);
-        if (!data || data->window == 0) {
-            continue;
+    return FirstFault(state.menus, [&state](uint32_t menu, const MenuData& data) {
+        const WindowData* window = state.windows.Find(data.window);
+        if (data.window != 0 && (!window || window->menuBar != menu)) {
+            return "menu bar " + Hex(menu) + " names window " + Hex(data.window) +
+                   ", whose bar it is not";
         }
-        const WindowData* window = state.windows.Find(data->window);
-        if (!window || window->menuBar != state.menus.ValueAt(i)) {
-            return "menu bar " + Hex(state.menus.ValueAt(i)) + " names window " +
-                   Hex(data->window) + ", whose bar it is not";
-        }
-    }
-    return {};
+        return std::string();
+    });
 }
 
 }  // namespace
