@@ -14,14 +14,15 @@
 
 namespace WindowServiceInternal {
 
-inline constexpr uint32_t kFirstHandle = 0x10000;
-inline constexpr uint32_t kLastHandle = 0x7FFFFFFF;
-inline constexpr uint32_t kMenuTag = 0;
-inline constexpr uint32_t kWindowTag = 1;
+// The lowest bit of a handle value: which table it belongs to.
+enum HandleTag : uint32_t { kMenuTag = 0, kWindowTag = 1 };
 
-template <class T, uint32_t Tag>
+template <class T, HandleTag Tag>
 class HandleTable {
   public:
+    static constexpr uint32_t kFirstHandle = 0x10000;
+    static constexpr uint32_t kLastHandle = 0x7FFFFFFF;
+
     // The live object with that value; nullptr for any other value.
     T* Find(uint32_t value) const {
         if (value < kFirstHandle || (value & 1) != Tag) {
