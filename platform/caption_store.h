@@ -28,7 +28,8 @@ class CaptionStore {
         return static_cast<uint32_t>(texts_.size() - 1);
     }
 
-    void Release(uint32_t index) noexcept {
+    // Forced inline for the same reason as EntryList::Erase, which it goes with.
+    [[gnu::always_inline]] void Release(uint32_t index) noexcept {
         std::string().swap(texts_[index]);
         free_.push_back(index);
     }

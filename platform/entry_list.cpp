@@ -2,51 +2,8 @@
 #include "platform/entry_list.h"
 
 #include <new>
-#include <tuple>
 
 namespace WindowServiceInternal {
-
-void EntryList::Insert(size_t pos, const Entry& entry) {
-    if (chunks_.empty()) {
-        chunks_.reserve(1);
-        starts_.reserve(1);
-        chunks_.emplace_back();
-        starts_.push_back(0);
-    }
-    auto [chunk, offset] = Locate(pos);
-    if (chunks_[chunk].size() >= kMaxChunk) {
-        if (offset == chunks_[chunk].size()) {
-            // Only the last run is entered at its end (Locate puts a position where a run starts
-            // in that run). Appending to it when full starts a new run, so that a menu built by
-            // appending is made of full runs.
-            InsertRun(chunk + 1, std::vector<Entry>{entry}, pos);
-            ++size_;
-            return;
-        }
-        Split(chunk);
-        std::tie(chunk, offset) = Locate(pos);
-    }
-    std::vector<Entry>& run = chunks_[chunk];
-    run.insert(run.begin() + static_cast<ptrdiff_t>(offset), entry);
-    Shift(chunk + 1, +1);
-    ++size_;
-}
-
-Entry EntryList::Erase(size_t pos) noexcept {
-    const auto [chunk, offset] = Locate(pos);
-    std::vector<Entry>& run = chunks_[chunk];
-    const Entry entry = run[offset];
-    run.erase(run.begin() + static_cast<ptrdiff_t>(offset));
-    Shift(chunk + 1, -1);
-    --size_;
-    if (run.empty() && chunks_.size() > 1) {
-        chunks_.erase(chunks_.begin() + static_cast<ptrdiff_t>(chunk));
-        starts_.erase(starts_.begin() + static_cast<ptrdiff_t>(chunk));
-    } else if (run.size() < kMinChunk) {
-        MergeWithNeighbour(chunk);
-    }
-    return entry;
-}
 
 bool EntryList::Consistent() const {
     if (chunks_.size() != starts_.size()) {
@@ -61,12 +18,6 @@ bool EntryList::Consistent() const {
         position += chunks_[k].size();
     }
     return position == size_;
-}
-
-void EntryList::Shift(size_t firstChunk, int by) noexcept {
-    for (size_t k = firstChunk; k < starts_.size(); ++k) {
-        starts_[k] += static_cast<uint32_t>(by);
-    }
 }
 
 // Puts a run in at index, starting at position start. Strong guarantee.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -75,5 +76,57 @@ class EntryList {
     std::vector<uint32_t> starts_;
     size_t size_ = 0;
 };
+
+// Every insertion and removal of an entry comes through these two. Defined here and forced inline:
+// as members of a class shared by several files the compiler no longer inlines them on its own,
+// and the calls showed as a few nanoseconds in the service's insert and remove benchmarks.
+
+[[gnu::always_inline]] inline void EntryList::Insert(size_t pos, const Entry& entry) {
+    if (chunks_.empty()) {
+        chunks_.reserve(1);
+        starts_.reserve(1);
+        chunks_.emplace_back();
+        starts_.push_back(0);
+    }
+    auto [chunk, offset] = Locate(pos);
+    if (chunks_[chunk].size() >= kMaxChunk) {
+        if (offset == chunks_[chunk].size()) {
+            // Only the last run is entered at its end (Locate puts a position where a run starts
+            // in that run). Appending to it when full starts a new run, so that a menu built by
+            // appending is made of full runs.
+            InsertRun(chunk + 1, std::vector<Entry>{entry}, pos);
+            ++size_;
+            return;
+        }
+        Split(chunk);
+        std::tie(chunk, offset) = Locate(pos);
+    }
+    std::vector<Entry>& run = chunks_[chunk];
+    run.insert(run.begin() + static_cast<ptrdiff_t>(offset), entry);
+    Shift(chunk + 1, +1);
+    ++size_;
+}
+
+[[gnu::always_inline]] inline Entry EntryList::Erase(size_t pos) noexcept {
+    const auto [chunk, offset] = Locate(pos);
+    std::vector<Entry>& run = chunks_[chunk];
+    const Entry entry = run[offset];
+    run.erase(run.begin() + static_cast<ptrdiff_t>(offset));
+    Shift(chunk + 1, -1);
+    --size_;
+    if (run.empty() && chunks_.size() > 1) {
+        chunks_.erase(chunks_.begin() + static_cast<ptrdiff_t>(chunk));
+        starts_.erase(starts_.begin() + static_cast<ptrdiff_t>(chunk));
+    } else if (run.size() < kMinChunk) {
+        MergeWithNeighbour(chunk);
+    }
+    return entry;
+}
+
+inline void EntryList::Shift(size_t firstChunk, int by) noexcept {
+    for (size_t k = firstChunk; k < starts_.size(); ++k) {
+        starts_[k] += static_cast<uint32_t>(by);
+    }
+}
 
 }  // namespace WindowServiceInternal
