@@ -457,24 +457,35 @@ bool Reaches(const Snapshot& s, uint32_t menu, uint32_t target, int level = 0) {
     return false;
 }
 
-// The entry that id names by command in menu and below it: the first in pre-order that is a
-// plain item with that identifier or a popup entry whose popup has that handle.
+// The entry that id names by command in menu and below it: depth first, the first plain item
+// with that identifier; a popup entry whose popup has that handle only when nothing inside its
+// popup or later in its own menu matches.
 bool FindById(const Snapshot& s, uint32_t menu, uint32_t id, uint32_t* holder, int* position,
               int level = 0) {
     auto it = s.menus.find(menu);
     if (it == s.menus.end() || !it->second.valid || level > 64)
         return false;
     const auto& entries = it->second.entries;
+    int fallback = -1;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].sub ? entries[i].sub == id : static_cast<uint32_t>(entries[i].id) == id) {
-            *holder = menu;
-            *position = static_cast<int>(i);
-            return true;
+        if (!entries[i].sub) {
+            if (static_cast<uint32_t>(entries[i].id) == id) {
+                *holder = menu;
+                *position = static_cast<int>(i);
+                return true;
+            }
+            continue;
         }
-        if (entries[i].sub && FindById(s, entries[i].sub, id, holder, position, level + 1))
+        if (FindById(s, entries[i].sub, id, holder, position, level + 1))
             return true;
+        if (entries[i].sub == id && fallback < 0)
+            fallback = static_cast<int>(i);
     }
-    return false;
+    if (fallback < 0)
+        return false;
+    *holder = menu;
+    *position = fallback;
+    return true;
 }
 
 void ExpectUnchanged(const Snapshot& before, const char* call) {

@@ -85,12 +85,14 @@ struct Found {
 };
 
 // The entry that id names by command (see GetMenuStringA in window_service.h): a depth-first
-// walk in pre-order, positions in increasing order and a popup's whole subtree before the next
-// position, that stops at the first match.
+// walk, positions in increasing order and a popup's whole subtree before the next position. A
+// plain item ends it at once; a popup entry of that value is only its menu's last resort, taken
+// when that menu's walk ends with nothing else found, so the popup's own subtree and the later
+// entries of the same menu come first.
 std::optional<Found> FindCommand(State& state, uint32_t root, MenuData& rootData, UINT id) {
     std::vector<Cursor>& walk = state.walk;
     walk.clear();
-    walk.push_back({root, &rootData, 0, 0});
+    walk.push_back({root, &rootData, 0, 0, kNoEntry});
     while (!walk.empty()) {
         Cursor& at = walk.back();
         const EntryList& entries = at.data->entries;
@@ -100,10 +102,17 @@ std::optional<Found> FindCommand(State& state, uint32_t root, MenuData& rootData
             const std::vector<Entry>& run = entries.Chunk(at.chunk);
             while (at.offset < run.size()) {
                 const Entry& entry = run[at.offset++];
-                if (entry.popup == 0 ? entry.id == id : entry.popup == id) {
-                    return Found{at.menu, at.data, entries.ChunkStart(at.chunk) + at.offset - 1};
+                const size_t position = entries.ChunkStart(at.chunk) + at.offset - 1;
+                if (entry.popup == 0) {
+                    if (entry.id == id) {
+                        return Found{at.menu, at.data, position};
+                    }
+                    continue;
                 }
-                if (entry.popup != 0 && (popup = state.menus.Find(entry.popup)) != nullptr) {
+                if (entry.popup == id && at.fallback == kNoEntry) {
+                    at.fallback = position;
+                }
+                if ((popup = state.menus.Find(entry.popup)) != nullptr) {
                     popupValue = entry.popup;
                     break;
                 }
@@ -114,7 +123,9 @@ std::optional<Found> FindCommand(State& state, uint32_t root, MenuData& rootData
             }
         }
         if (popup) {
-            walk.push_back({popupValue, popup, 0, 0});  // `at` is not used after this
+            walk.push_back({popupValue, popup, 0, 0, kNoEntry});  // `at` is not used after this
+        } else if (at.fallback != kNoEntry) {
+            return Found{at.menu, at.data, at.fallback};
         } else {
             walk.pop_back();
         }

@@ -155,14 +155,15 @@ HMENU GetSubMenu(HMENU hMenu, int nPos);
 
 // Copies an entry's caption into lpString: at most cchMax - 1 bytes and a NUL, never cutting
 // a UTF-8 character in two; returns the number of bytes written (without the NUL).
-// uFlag MF_BYPOSITION: uIDItem is a position in hMenu. uFlag MF_BYCOMMAND: uIDItem names the
-// first entry, in hMenu and every popup below it, depth-first in pre-order, that is a plain
-// item with that identifier or a popup entry whose popup has that handle value. Every
-// by-command function finds its entry this way. A popup entry comes before the entries of its
-// popup, so when an item inside a popup has the popup's handle value as its identifier (only an
-// identifier of 0x10000 or more can) the popup entry wins; an item before the popup entry wins
-// over it. Nothing found: returns 0 and leaves the buffer untouched. lpString null or cchMax < 1:
-// returns the caption's length in bytes and writes nothing.
+// uFlag MF_BYPOSITION: uIDItem is a position in hMenu. uFlag MF_BYCOMMAND: uIDItem names an
+// entry in hMenu or in any popup below it, found depth-first (positions in increasing order, a
+// popup's whole subtree before the next position): the first plain item with that identifier,
+// or else a popup entry whose popup has that handle value. A popup entry is its own menu's last
+// resort: a matching item inside its popup or later in the same menu wins over it, and it wins
+// over anything after its menu (only an identifier of 0x10000 or more can equal a handle). Every
+// by-command function finds its entry this way, as user32 does. Nothing found: returns 0 and
+// leaves the buffer untouched. lpString null or cchMax < 1: returns the caption's length in
+// bytes and writes nothing.
 int GetMenuStringA(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT uFlag);
 
 // Adds a last entry: uFlags MF_STRING a plain item with identifier uIDNewItem; MF_POPUP an

@@ -41,7 +41,10 @@ struct Cursor {
     MenuData* data;
     size_t chunk;
     size_t offset;
+    size_t fallback;  // a by-command search's popup entry of this menu that matched; kNoEntry
 };
+
+inline constexpr size_t kNoEntry = SIZE_MAX;
 
 struct State {
     HandleTable<MenuData, kMenuTag> menus;

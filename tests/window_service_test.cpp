@@ -222,25 +222,32 @@ const MenuCase kMenuCases[] = {
      },
      "1 [P{X=2 Q2{Y=3}}] 1 0 1 [P{X=2 R{Z=4}}] 0 1 [P{X=2 plain=7}] 0 [Z=4] 0"},
     // Handles start at 0x10000, so only an identifier that large can equal one.
-    {"ByCommandAPopupEntryAndAnItemOfTheSameValue",
+    {"ByCommandAPopupEntryIsItsMenusLastResort",
      [](Log& log) {
          const HMENU bar = CreateMenu();
          const HMENU p = Popup("X=1");
          const HMENU q = Popup("Y=2");
+         const HMENU r = Popup("Z=3");
+         const HMENU s = Popup("W=4");
          AppendMenuA(bar, MF_POPUP, PopupItemId(p), "P");
          AppendMenuA(p, MF_STRING, p.value, "inside P");
          AppendMenuA(bar, MF_STRING, q.value, "before Q");
          AppendMenuA(bar, MF_POPUP, PopupItemId(q), "Q");
+         AppendMenuA(bar, MF_POPUP, PopupItemId(r), "R");
+         AppendMenuA(bar, MF_STRING, r.value, "after R");
+         AppendMenuA(r, MF_POPUP, PopupItemId(s), "S");
+         AppendMenuA(bar, MF_STRING, s.value, "after S");
          char buffer[16];
-         // The popup entry comes before the items of its popup; an item before a popup entry
-         // comes before it. Searched from inside P, P's own entry is not there.
+         // An item inside the popup, before it or after it in the same menu comes first; a popup
+         // entry deeper down still wins over what follows its own menu.
          log << GetMenuStringA(bar, p.value, buffer, sizeof buffer, MF_BYCOMMAND) << buffer
              << GetMenuStringA(bar, q.value, buffer, sizeof buffer, MF_BYCOMMAND) << buffer
-             << GetMenuStringA(p, p.value, buffer, sizeof buffer, MF_BYCOMMAND) << buffer
+             << GetMenuStringA(bar, r.value, buffer, sizeof buffer, MF_BYCOMMAND) << buffer
+             << GetMenuStringA(bar, s.value, buffer, sizeof buffer, MF_BYCOMMAND) << buffer
              << RemoveMenu(bar, q.value, MF_BYCOMMAND)
              << GetMenuStringA(bar, q.value, buffer, sizeof buffer, MF_BYCOMMAND) << buffer;
      },
-     "1 P 8 before Q 8 inside P 1 1 Q"},
+     "8 inside P 8 before Q 7 after R 1 S 1 1 Q"},
     {"CaptionsComeBackExactly",
      [](Log& log) {
          const HMENU m = CreatePopupMenu();
