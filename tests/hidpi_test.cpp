@@ -23,8 +23,8 @@
 #include <string>
 
 #include "menu/menu.h"
-#include "tests/support/menu_bar.h"
 #include "platform/qt/runtime_internal.h"
+#include "tests/support/menu_bar.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_forms.h"
 #include "tests/support/widgets.h"
