@@ -242,6 +242,7 @@ void ShowWindow(Form& form, Form* owner) {
         }
     }
     window->show();
+    QtRendering::KeepTitleEmpty(window);  // a Wayland window's title goes out when it is shown
     window->activateWindow();
     if (first) {
         FocusFirstControl(form);

@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #endif
+#if defined(ORVANE_HAVE_WAYLAND)
+#include <qpa/qplatformnativeinterface.h>
+#include <wayland-client-core.h>
+#endif
 
 namespace Forms::QtRendering {
 
@@ -55,6 +59,25 @@ void EmptyX11Title(QWidget* window) {
 }
 #endif
 
+#if defined(ORVANE_HAVE_WAYLAND)
+// Qt gives a window with an empty title the program's name on Wayland too; the toplevel's title
+// is sent again, empty, after it. The request's number in the xdg-shell protocol.
+constexpr uint32_t kXdgToplevelSetTitle = 2;
+
+void EmptyWaylandTitle(QWidget* window) {
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    QWindow* handle = window->windowHandle();
+    if (!native || !handle) {
+        return;
+    }
+    // Made when the window is shown, and only for the xdg-shell.
+    if (auto* toplevel = static_cast<wl_proxy*>(
+            native->nativeResourceForWindow(QByteArrayLiteral("xdg_toplevel"), handle))) {
+        wl_proxy_marshal(toplevel, kXdgToplevelSetTitle, "");
+    }
+}
+#endif
+
 }  // namespace
 
 void SetWindowTitle(QWidget* window, std::string_view caption) {
@@ -63,14 +86,21 @@ void SetWindowTitle(QWidget* window, std::string_view caption) {
 }
 
 void KeepTitleEmpty(QWidget* window) {
+    if (!window->windowTitle().isEmpty() || !window->testAttribute(Qt::WA_WState_Created)) {
+        return;
+    }
+    const QString platform = QGuiApplication::platformName();
 #if defined(ORVANE_HAVE_XCB) && QT_CONFIG(xcb)
-    if (window->windowTitle().isEmpty() && window->testAttribute(Qt::WA_WState_Created) &&
-        QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (platform == QLatin1String("xcb")) {
         EmptyX11Title(window);
     }
-#else
-    (void)window;
 #endif
+#if defined(ORVANE_HAVE_WAYLAND)
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        EmptyWaylandTitle(window);
+    }
+#endif
+    (void)platform;
 }
 
 }  // namespace Forms::QtRendering
