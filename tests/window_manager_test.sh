@@ -55,4 +55,9 @@ if [ ! -e "$work/wm-ready" ]; then
     exit 1
 fi
 
+# Under AddressSanitizer: libxkbcommon-x11 copies names out of an X reply with strndup and a
+# length that ends with the reply, legal C, but what strict string checks read past.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 QT_QPA_PLATFORM=xcb "$test_binary" "$@"
