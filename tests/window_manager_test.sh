@@ -27,33 +27,32 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Waits up to ten seconds for a server to be ready (the check after its name); else shows the
+# server's log and fails.
+await_server() {
+    local name=$1 _
+    shift
+    for _ in $(seq 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    echo "$name did not start:" && cat "$work/${name,,}.log"
+    exit 1
+}
+
 # Xvfb picks a free display and writes its number to the descriptor.
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "Xvfb did not start:" && cat "$work/xvfb.log"
-    exit 1
-fi
+await_server Xvfb test -s "$work/display"
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # openbox with its default configuration, not the user's; ready once it runs its startup command.
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 openbox --sm-disable --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 100); do
-    [ -e "$work/wm-ready" ] && break
-    sleep 0.1
-done
-if [ ! -e "$work/wm-ready" ]; then
-    echo "openbox did not start:" && cat "$work/openbox.log"
-    exit 1
-fi
+await_server openbox test -e "$work/wm-ready"
 
 # Under AddressSanitizer: libxkbcommon-x11 copies names out of an X reply with strndup and a
 # length that ends with the reply, legal C, but what strict string checks read past.
