@@ -91,8 +91,13 @@ class WindowManagerTest : public ProgramFixture {
   protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != "xcb" || !WindowManagerRunning()) {
-            GTEST_SKIP() << "needs an X server with a window manager (window_manager_test.sh "
-                            "starts Xvfb and openbox)";
+            const char* why =
+                "needs an X server with a window manager (window_manager_test.sh "
+                "starts Xvfb and openbox)";
+            if (qEnvironmentVariableIntValue("ORVANE_REQUIRE_WINDOW_MANAGER") == 1) {
+                FAIL() << why;
+            }
+            GTEST_SKIP() << why;
         }
         ProgramFixture::SetUp();
     }
