@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/frmMenuItem.h"
@@ -178,6 +179,15 @@ RECT PlaceOf(HWND child) {
     return rect;
 }
 
+// The screen's logical dots per inch, across and down.
+std::pair<int, int> ScreenDpi() {
+    const HDC screen = GetDC(nullptr);
+    const std::pair<int, int> dpi{GetDeviceCaps(screen, LOGPIXELSX),
+                                  GetDeviceCaps(screen, LOGPIXELSY)};
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
 // ---- Layout -----------------------------------------------------------------------------------
 
 TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
@@ -190,10 +200,7 @@ TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
     EXPECT_EQ(GetWindowLongPtrA(main, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&Menu::WindowProc));
 
     // 1440 twips to the logical inch.
-    const HDC screen = GetDC(nullptr);
-    const int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
-    const int dpiY = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    const auto [dpiX, dpiY] = ScreenDpi();
     const RECT client = ClientRectOf(main);
     EXPECT_EQ(client.right, MulDiv(3840, dpiX, 1440));
     EXPECT_EQ(client.bottom, MulDiv(1545, dpiY, 1440));
@@ -230,10 +237,7 @@ TEST_F(ProgramTest, TheDialogShowsTheClickedCaptionAndSixOptions) {
         checked = true;
         EXPECT_EQ(WindowText(dialog), "Open");
         EXPECT_FALSE(IsWindowEnabled(Main().hWnd())) << "the main window takes no input";
-        const HDC screen = GetDC(nullptr);
-        const int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
-        const int dpiY = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
+        const auto [dpiX, dpiY] = ScreenDpi();
         const RECT client = ClientRectOf(dialog);
         EXPECT_EQ(client.right, MulDiv(5910, dpiX, 1440));
         EXPECT_EQ(client.bottom, MulDiv(2625, dpiY, 1440));
