@@ -138,21 +138,7 @@ std::string InputBox(std::string_view prompt, std::string_view title,
 
     // The prompt is no form and no subclass watches it, so the dialog keyboard (Tab, Enter as
     // OK, Esc as Cancel) is IsDialogMessage's.
-    MSG msg;
-    while (!state.done) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (got == -1) {
-            break;
-        }
-        if (IsDialogMessageA(hWnd, &msg)) {
-            continue;
-        }
-        Win32Rendering::Deliver(msg);
-    }
+    Win32Rendering::WaitUntil([&state] { return state.done; }, hWnd);
     // The owner takes input again before the prompt goes, so it is the one activated.
     if (owner) {
         EnableWindow(owner, TRUE);

@@ -99,7 +99,7 @@ void Deliver(MSG& msg) {
     DispatchMessageA(&msg);
 }
 
-void WaitUntil(const std::function<bool()>& done) {
+void WaitUntil(const std::function<bool()>& done, HWND dialog) {
     MSG msg;
     while (!done()) {
         const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
@@ -109,6 +109,9 @@ void WaitUntil(const std::function<bool()>& done) {
         }
         if (got == -1) {
             return;
+        }
+        if (dialog && IsDialogMessageA(dialog, &msg)) {
+            continue;
         }
         Deliver(msg);
     }

@@ -16,8 +16,9 @@ namespace Forms::Win32Rendering {
 void Deliver(MSG& msg);
 
 // Runs the message loop until done() is true (checked after every message). A WM_QUIT met on the
-// way is put back for the outer loop and ends the wait.
-void WaitUntil(const std::function<bool()>& done);
+// way is put back for the outer loop and ends the wait. With a dialog window given, its
+// messages go through IsDialogMessageA first (the dialog keyboard: Tab, Enter, Esc).
+void WaitUntil(const std::function<bool()>& done, HWND dialog = nullptr);
 
 // Wakes a waiting loop so that it checks its condition.
 void Wake();

@@ -59,19 +59,6 @@ std::string Tree() {
     return Render(GetMenu(Main().hWnd()));
 }
 
-int32_t IdOf(HMENU hMenu, const std::string& caption) {
-    for (int position = 0; position < GetMenuItemCount(hMenu); ++position) {
-        if (const HMENU hPopup = GetSubMenu(hMenu, position)) {
-            if (const int32_t id = IdOf(hPopup, caption); id != -1) {
-                return id;
-            }
-        } else if (CaptionAt(hMenu, position) == caption) {
-            return static_cast<int32_t>(GetMenuItemID(hMenu, position));
-        }
-    }
-    return -1;
-}
-
 HWND MainWindow() {
     return FindWindowTitled("Orvane");
 }
@@ -122,7 +109,7 @@ Act Command(WPARAM wParam, const ModalAnswer& dialog, const Answers& prompts = {
 
 Act Pick(const std::string& caption, const ModalAnswer& dialog, const Answers& prompts = {}) {
     return [=] {
-        const int32_t id = IdOf(GetMenu(Main().hWnd()), caption);
+        const int32_t id = TestSupport::CommandIdOf(GetMenu(Main().hWnd()), caption);
         ASSERT_NE(id, -1) << "no item " << caption;
         Command(static_cast<WPARAM>(id), dialog, prompts)();
     };
