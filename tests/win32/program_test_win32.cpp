@@ -387,6 +387,53 @@ TEST_F(ProgramTest, KeyboardTabEnterAndTheOptionArrows) {
     EXPECT_EQ(Tree(), "File{Before#100, Open#mnu}");
 }
 
+// Keys as the window system's menu takes them from the queue.
+void PostKey(HWND hWnd, UINT down, UINT up, WPARAM key, LPARAM flags = 0) {
+    PostMessageA(hWnd, down, key, 1 | flags);
+    if (up != 0) {
+        PostMessageA(hWnd, up, key, static_cast<LPARAM>(0xC0000001u) | flags);
+    }
+}
+
+TEST_F(ProgramTest, AltAndTheArrowsPickAMenuItemFromTheKeyboard) {
+    Add("File", "Open")();
+    Add("Tools", "Options")();
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> keys;
+        const char* clicked;
+    };
+    const Case cases[] = {
+        {"Alt, Down, Enter: the first item of the first menu",
+         [](HWND focus) {
+             PostKey(focus, WM_SYSKEYDOWN, WM_SYSKEYUP, VK_MENU, 0x20000000);
+             PostKey(focus, WM_KEYDOWN, WM_KEYUP, VK_DOWN);
+             PostKey(focus, WM_KEYDOWN, WM_KEYUP, VK_RETURN);
+         },
+         "Open"},
+        {"Alt, Right, Down, Enter: the first item of the next menu",
+         [](HWND focus) {
+             PostKey(focus, WM_SYSKEYDOWN, WM_SYSKEYUP, VK_MENU, 0x20000000);
+             PostKey(focus, WM_KEYDOWN, WM_KEYUP, VK_RIGHT);
+             PostKey(focus, WM_KEYDOWN, WM_KEYUP, VK_DOWN);
+             PostKey(focus, WM_KEYDOWN, WM_KEYUP, VK_RETURN);
+         },
+         "Options"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearSeenModals();
+        AnswerNextModal(DialogChoose(kContinue));
+        SetFocus(Button("Add Item to Menu Bar"));
+        c.keys(GetFocus());
+        Settle();
+        EXPECT_TRUE(AllAnswered()) << "the keyboard picked no item";
+        DiscardUnusedAnswers();
+        ASSERT_EQ(SeenModals().size(), 1u);
+        EXPECT_EQ(SeenModals()[0].title, c.clicked);
+    }
+}
+
 // ---- Dump -------------------------------------------------------------------------------------
 
 std::vector<std::string> Lines(const std::string& text) {
