@@ -165,7 +165,7 @@ void DropEntry(QWidget* menuOrBar, QAction* action) {
 // Puts the entry on the bar before `before` (at the end for nullptr).
 void InsertEntry(QMenuBar* bar, QAction* before, const BarEntry& entry, HWND hWnd) {
     if (entry.popup) {
-        bar->insertAction(before, MakePopupEntry(hWnd, entry.popup, entry.caption, bar, bar));
+        bar->insertMenu(before, new ServiceMenu(hWnd, entry.popup, entry.caption, bar));
     } else {
         // A plain item on the bar itself is a command of its own.
         auto* action = new QAction(entry.caption, bar);
@@ -254,7 +254,9 @@ void ServiceMenu::SetCaption(const QString& caption) {
 void ServiceMenu::Release() {
     // Qt takes an entry off by searching the popup's whole list of entries, so letting a long
     // popup's entries go one by one grows with the square of their number; deleting the popup
-    // lets them all go at once. A new, empty popup takes its place on its entry.
+    // lets them all go at once. A new, empty popup takes its place on its entry, when that entry
+    // is an action of the menu holding it (a nested popup's); the bar's popups are the bar's own
+    // entries.
     constexpr qsizetype kReplacedAbove = 256;
     QAction* entry = menuAction();
     if (actions().size() > kReplacedAbove && entry->parent() != this) {
