@@ -1,7 +1,8 @@
 // What a person's actions on the main window's menus cost, through the real widgets: the main
 // window with its hook, the action dialog, the prompts and the screen's menu bar, on Qt's
-// offscreen platform unless QT_QPA_PLATFORM names another. Only the tree is built directly with the window and menu service, in the
-// shapes of tree_shapes.h, appended to the main window's bar after its design-time popup.
+// offscreen platform unless QT_QPA_PLATFORM names another. Only the tree is built directly with
+// the window and menu service, in the shapes of tree_shapes.h, appended to the main window's bar
+// after its design-time popup.
 //
 // Every figure is a wall time from the input (a mouse or key event sent to the widget, a button
 // pressed in a modal window) until the program is idle again: the window shown or redrawn, the
