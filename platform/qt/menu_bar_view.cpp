@@ -217,24 +217,19 @@ ServiceMenu::ServiceMenu(HWND hWnd, HMENU hMenu, const QString& title, QWidget* 
     // Qt names a popup by its window title, which a popup of the menu bar does not have.
     setAccessibleName(WithoutMnemonics(title));
     connect(this, &QMenu::aboutToShow, this, [this] { RunEvent([this] { Populate(); }); });
+}
+
+void ServiceMenu::hideEvent(QHideEvent* event) {
+    QMenu::hideEvent(event);
     // Not from inside the closing: a click hides the popups before its item is triggered.
-    connect(this, &QMenu::aboutToHide, this, [this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!isVisible()) {
-                    Release();
-                }
-            },
-            Qt::QueuedConnection);
-    });
-    // One connection for all the popup's items. A click reports the item to every popup of the
-    // chain it was chosen from: only the popup that holds it sends the command.
-    connect(this, &QMenu::triggered, this, [this](QAction* action) {
-        if (action->parent() == this && !action->menu()) {
-            PostMessageQueued(hWnd_, WM_COMMAND, static_cast<WPARAM>(action->data().toInt()), 0);
-        }
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible()) {
+                Release();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 ServiceMenu::~ServiceMenu() {
@@ -275,6 +270,18 @@ void ServiceMenu::Release() {
 
 void ServiceMenu::Populate() {
     DropEntries(this);
+    if (!commandsConnected_) {
+        // One connection for all the popup's items, made when it first opens. A click reports
+        // the item to every popup of the chain it was chosen from: only the popup that holds it
+        // sends the command.
+        commandsConnected_ = true;
+        connect(this, &QMenu::triggered, this, [this](QAction* action) {
+            if (action->parent() == this && !action->menu()) {
+                PostMessageQueued(hWnd_, WM_COMMAND, static_cast<WPARAM>(action->data().toInt()),
+                                  0);
+            }
+        });
+    }
     const int count = GetMenuItemCount(hMenu_);
     if (count <= 0) {
         return;

@@ -49,9 +49,13 @@ class ServiceMenu final : public QMenu {
     // The popup's entry on the bar reads differently now.
     void SetCaption(const QString& caption);
 
+  protected:
+    void hideEvent(QHideEvent* event) override;
+
   private:
     HWND hWnd_;
     HMENU hMenu_;
+    bool commandsConnected_ = false;
 };
 
 // Keeps a window's QMenuBar in step with the window's menu bar in the service. The bar is made
