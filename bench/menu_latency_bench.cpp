@@ -37,12 +37,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/qt_bench.h"
 #include "bench/tree_shapes.h"
 #include "forms/frmOrvane.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service.h"
+#include "tests/support/clicks.h"
 
 namespace {
+
+using BenchQt::Settle;
 
 using BenchTrees::Shape;
 using Clock = std::chrono::steady_clock;
@@ -53,15 +57,6 @@ double Ms(Clock::duration d) {
 
 frmOrvane& Main() {
     return Forms::DefaultInstance<frmOrvane>();
-}
-
-// Runs what the event loop has to do until nothing is left: posted events, deferred deletions,
-// layouts and paints.
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 // ---- Modal windows ------------------------------------------------------------------------------
@@ -157,16 +152,7 @@ Answerer::Answer PromptOk(const QString& text) {
 // ----------------------------------------------------------------------------------------
 
 void MouseClick(QWidget* widget, QPoint at) {
-    const QPointF local(at);
-    const QPointF global = widget->mapToGlobal(local);
-    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &move);
-    QCoreApplication::sendEvent(widget, &press);
-    QCoreApplication::sendEvent(widget, &up);
+    TestSupport::ClickAt(widget, QPointF(at));
 }
 
 void Key(QWidget* widget, int key) {
@@ -504,6 +490,13 @@ void ChainPopups(const std::string& tag, int items, int maxDepth, int repetition
            toDialog);
     (void)toIdle;
     CloseAllPopups();
+    // What every level opened once leaves behind: a dialog's activation visits every widget.
+    for (int r = 0; r < repetitions; ++r) {
+        const auto [clickToDialog, unused] =
+            ClickItem(OpenPath(ItemPath(BenchTrees::kChain)), QStringLiteral("Continue."));
+        Record(tag + "menu click -> dialog shown, after every level was opened", clickToDialog);
+        (void)unused;
+    }
 }
 
 std::vector<std::string> Split(const char* text) {
@@ -545,21 +538,11 @@ Options Parse(int argc, char** argv) {
     return options;
 }
 
-// The offscreen platform says, on every popup shown, what it cannot do (raise, grab).
-void DropPlatformNotices(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtWarningMsg && text.startsWith(QStringLiteral("This plugin does not support"))) {
-        return;
-    }
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    qInstallMessageHandler(DropPlatformNotices);
+    BenchQt::PreferOffscreen();
+    BenchQt::DropPlatformNotices();
     const Options options = Parse(argc, argv);
     QApplication app(argc, argv);
     Answerer modalAnswerer;
