@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -40,6 +39,7 @@
 #include "bench/qt_bench.h"
 #include "bench/tree_shapes.h"
 #include "forms/frmOrvane.h"
+#include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service.h"
 #include "tests/support/clicks.h"
@@ -218,7 +218,7 @@ HWND MainWindow() {
 HMENU Bar() {
     return GetMenu(MainWindow());
 }
-QMenuBar* ScreenBar() {
+Forms::QtRendering::MenuBarWidget* ScreenBar() {
     return Forms::QtRendering::FormMenuBar(MainWindow());
 }
 
@@ -259,11 +259,10 @@ constexpr int kTreePosition = 1;
 // Opens the bar's popup at the position with the mouse, then the nested popups at the positions
 // of `path` one after the other (as the keyboard does: immediately); returns the innermost.
 QMenu* OpenPath(const std::vector<int>& path) {
-    QMenuBar* bar = ScreenBar();
-    QAction* top = bar->actions().at(kTreePosition);
-    MouseClick(bar, bar->actionGeometry(top).center());
+    Forms::QtRendering::MenuBarWidget* bar = ScreenBar();
+    MouseClick(bar, bar->EntryRect(kTreePosition).center());
     Settle();
-    QMenu* menu = top->menu();
+    QMenu* menu = bar->OpenPopup();
     for (int position : path) {
         QAction* entry = menu->actions().at(position);
         menu->setActiveAction(entry);
@@ -377,19 +376,18 @@ double Timed(F&& f) {
 // The tree's first popup opened from the bar by mouse and by keyboard (Right from the design
 // popup), and closed by Esc.
 void BarPopup(const std::string& tag, int repetitions) {
-    QMenuBar* bar = ScreenBar();
+    Forms::QtRendering::MenuBarWidget* bar = ScreenBar();
     for (int r = 0; r < repetitions; ++r) {
-        QAction* top = bar->actions().at(kTreePosition);
         Record(tag + "bar popup: open by mouse",
-               Timed([&] { MouseClick(bar, bar->actionGeometry(top).center()); }));
+               Timed([&] { MouseClick(bar, bar->EntryRect(kTreePosition).center()); }));
         Record(tag + "bar popup: close by Esc", Timed([&] { Key(ActivePopup(), Qt::Key_Escape); }));
         CloseAllPopups();
-        QAction* design = bar->actions().at(0);
-        MouseClick(bar, bar->actionGeometry(design).center());
+        MouseClick(bar, bar->EntryRect(0).center());
         Settle();
         Record(tag + "bar popup: open by keyboard (Right)",
                Timed([&] { Key(ActivePopup(), Qt::Key_Right); }));
-        if (ActivePopup() != top->menu()) {
+        if (!bar->OpenPopup() || ActivePopup() != bar->OpenPopup() ||
+            bar->ActiveEntry() != kTreePosition) {
             std::fprintf(stderr, "Right did not open the tree's popup\n");
             std::exit(2);
         }

@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +21,7 @@
 #include "bench/qt_bench.h"
 #include "bench/tree_shapes.h"
 #include "forms/frmOrvane.h"
+#include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service.h"
 
@@ -103,12 +103,12 @@ int main(int argc, char** argv) {
             const Reading onBar = Read();
             Print(tag + "on the screen's menu bar, per entry", start, onBar, entries);
 
-            QMenuBar* screenBar = Forms::QtRendering::FormMenuBar(hWnd);
-            const QPoint at = screenBar->mapToGlobal(QPoint(0, screenBar->height()));
-            const QList<QAction*> barEntries = screenBar->actions();
-            for (QAction* entry : barEntries) {
-                if (QMenu* popup = entry->menu()) {
-                    popup->popup(at);
+            // The popups of the entries on the bar's rows, and the overflow popup (which holds
+            // the entries there was no room for) once.
+            Forms::QtRendering::MenuBarWidget* screenBar = Forms::QtRendering::FormMenuBar(hWnd);
+            for (int entry = 0; entry <= screenBar->ShownCount(); ++entry) {
+                if (QMenu* popup = entry < screenBar->ShownCount() ? screenBar->Open(entry)
+                                                                   : screenBar->OpenOverflow()) {
                     Settle();
                     popup->hide();
                     Settle();
@@ -120,8 +120,7 @@ int main(int argc, char** argv) {
 
             if (shape == BenchTrees::kChain) {
                 // Each level opened from the one above it, as the keyboard does.
-                QMenu* menu = barEntries.front()->menu();
-                screenBar->setActiveAction(barEntries.front());
+                QMenu* menu = screenBar->Open(0);
                 Settle();
                 int depth = 1;
                 while (depth < std::min(items, maxDepth)) {

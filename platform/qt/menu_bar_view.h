@@ -2,8 +2,8 @@
 // and menu service. Nothing here is a second copy of the menus.
 //
 // - SetMenu and DrawMenuBar bring the top level only (the bar's entries) in step: entries that
-//   show the same popup (or command) with the same caption keep their widgets, and only what
-//   differs is inserted, removed or retitled.
+//   show the same popup (or command) with the same caption stay as they are, and only what
+//   differs is inserted, removed or retitled (see MenuBarWidget).
 // - A popup reads its entries from the service each time it opens and lets them go once it has
 //   closed, so the screen always shows the live tree and a popup costs only while it is open.
 // - A click on an item becomes WM_COMMAND (identifier in wParam, lParam 0), delivered through
@@ -16,9 +16,9 @@
 
 #include "platform/window_service.h"
 
-class QMenuBar;
-
 namespace Forms::QtRendering {
+
+class MenuBarWidget;
 
 // One popup of the service on screen. Its entries are made when it is about to show and
 // dropped once it has closed; a nested popup is another ServiceMenu, empty until it opens.
@@ -42,6 +42,9 @@ class ServiceMenu final : public QMenu {
     // Reads the popup's entries from the service (what aboutToShow does).
     void Populate();
 
+    // Shows the menu's entries from this position on (the bar's overflow popup).
+    void ShowFrom(int position) { first_ = position; }
+
     // Lets the entries go, with the nested popups they open (what closing does, once the
     // event that closed it is over).
     void Release();
@@ -56,10 +59,11 @@ class ServiceMenu final : public QMenu {
     HWND hWnd_;
     HMENU hMenu_;
     bool commandsConnected_ = false;
+    int first_ = 0;
 };
 
-// Keeps a window's QMenuBar in step with the window's menu bar in the service. The bar is made
-// when the window first gets a menu bar (a window that never has one never pays for it) and is
+// Keeps a window's screen menu bar in step with the window's menu bar in the service. The bar is
+// made when the window first gets a menu bar (a window that never has one never pays for it) and is
 // owned by the window; the view registers with the service's observers while it lives.
 class MenuBarView {
   public:
@@ -79,14 +83,14 @@ class MenuBarView {
     HWND Window() const { return hWnd_; }
 
     // The screen's bar; nullptr until the window first had a menu bar.
-    QMenuBar* Bar() const;
+    MenuBarWidget* Bar() const;
 
   private:
-    QMenuBar* MakeBar();
+    MenuBarWidget* MakeBar();
 
     HWND hWnd_;
     QPointer<QWidget> window_;
-    QPointer<QMenuBar> bar_;
+    QPointer<MenuBarWidget> bar_;
     bool detached_ = false;
 };
 
@@ -102,5 +106,9 @@ void DropEntries(QWidget* menuOrBar);
 
 // The caption of the entry at a position, read in full.
 QString EntryCaption(HMENU hMenu, int position);
+
+// The caption as a reader speaks it: '&' marks the next letter as the mnemonic and is not read,
+// "&&" is one '&'.
+QString WithoutMnemonics(const QString& caption);
 
 }  // namespace Forms::QtRendering
