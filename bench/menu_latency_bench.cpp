@@ -386,8 +386,9 @@ void BarPopup(const std::string& tag, int repetitions) {
         Settle();
         Record(tag + "bar popup: open by keyboard (Right)",
                Timed([&] { Key(ActivePopup(), Qt::Key_Right); }));
-        if (!bar->OpenPopup() || ActivePopup() != bar->OpenPopup() ||
-            bar->ActiveEntry() != kTreePosition) {
+        // (The bar highlights the popup's first entry, and a nested popup's entry opens as it
+        // is highlighted: on the balanced tree the innermost open popup is that one.)
+        if (!bar->OpenPopup() || bar->ActiveEntry() != kTreePosition) {
             std::fprintf(stderr, "Right did not open the tree's popup\n");
             std::exit(2);
         }

@@ -275,7 +275,11 @@ BENCHMARK(BM_QtMenuBarAddRemove)
 void BM_PopupPopulate(benchmark::State& state) {
     const int entries = static_cast<int>(state.range(0));
     FormWithMenuBar f(1, entries);
+    // Filled while closed, as it is when about to show: a shown QMenu lays itself out again on
+    // every entry added.
     Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
+    popup->hide();
+    FormWithMenuBar::Settle();
     for (auto _ : state) {
         popup->Populate();
         state.PauseTiming();

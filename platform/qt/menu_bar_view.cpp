@@ -189,18 +189,18 @@ void ServiceMenu::Release() {
     // Qt takes an entry off by searching the popup's whole list of entries, so letting a long
     // popup's entries go one by one grows with the square of their number; deleting the popup
     // lets them all go at once. A nested popup's entry is an action of the menu holding it: a
-    // new, empty popup takes its place there. A long popup of the bar keeps its entries for the
-    // bar to delete whole (or for its next opening to drop).
+    // new, empty popup takes its place there. A long popup of the bar keeps its entries and its
+    // window, for the bar to delete whole or to open again: unchanged, it is shown as it is (a
+    // new window would make Qt measure every entry again).
     constexpr qsizetype kLongerThan = 256;
     if (actions().size() > kLongerThan) {
         if (QAction* entry = menuAction(); entry->parent() != this) {
             entry->setMenu(new ServiceMenu(hWnd_, hMenu_, title(), parentWidget()));
             deleteLater();
-            return;
         }
-    } else {
-        DropEntries(this);
+        return;
     }
+    DropEntries(this);
     // The window and its pixels too: a popup shown once would otherwise keep them for good, and
     // Qt visits every window that exists on each popup hidden (the offscreen platform) and every
     // widget on each window activated. Showing the popup again makes a new one.
@@ -209,7 +209,32 @@ void ServiceMenu::Release() {
     }
 }
 
+// The popup already shows the service's entries from first_ on, as they are now (a long popup
+// of the bar keeps its entries while closed).
+bool ServiceMenu::ShowsTheService() const {
+    const QList<QAction*> shown = actions();
+    const int count = GetMenuItemCount(hMenu_);
+    if (shown.isEmpty() || shown.size() != count - first_) {
+        return false;
+    }
+    for (int position = first_; position < count; ++position) {
+        const QAction* action = shown[position - first_];
+        const HMENU popup = GetSubMenu(hMenu_, position);
+        const auto* sub = qobject_cast<const ServiceMenu*>(action->menu());
+        const bool same =
+            popup ? sub && sub->Handle() == popup
+                  : !action->menu() && action->data().toInt() == GetMenuItemID(hMenu_, position);
+        if (!same || action->text() != EntryCaption(hMenu_, position)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ServiceMenu::Populate() {
+    if (ShowsTheService()) {
+        return;
+    }
     DropEntries(this);
     if (!commandsConnected_) {
         // One connection for all the popup's items, made when it first opens. A click reports

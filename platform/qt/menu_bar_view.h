@@ -56,6 +56,8 @@ class ServiceMenu final : public QMenu {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    bool ShowsTheService() const;
+
     HWND hWnd_;
     HMENU hMenu_;
     bool commandsConnected_ = false;
