@@ -271,7 +271,19 @@ BENCHMARK(BM_QtMenuBarAddRemove)
     ->ArgsProduct({{1, 0}, {100, 1'000}})
     ->Unit(benchmark::kMillisecond);
 
-// Filling a popup from the service, as it does when about to show: one action per entry.
+// Retitles the last entry of the bar's first popup in the service, so that the popup's next
+// opening has to read its entries again.
+void ChangeLastEntry(const FormWithMenuBar& f, int entries, int round) {
+    const HMENU popup = GetSubMenu(f.Bar(), 0);
+    const UINT last = static_cast<UINT>(entries - 1);
+    ModifyMenuA(popup, last, MF_BYPOSITION | MF_STRING,
+                static_cast<UINT_PTR>(GetMenuItemID(popup, static_cast<int>(last))),
+                (round % 2 ? "Changed" : "Changed again"));
+}
+
+// Filling a popup from the service, as it does when about to show: one action per entry. The
+// service's entries change before each filling (with the clock stopped), so that the previous
+// ones are dropped and all are made again.
 void BM_PopupPopulate(benchmark::State& state) {
     const int entries = static_cast<int>(state.range(0));
     FormWithMenuBar f(1, entries);
@@ -280,7 +292,11 @@ void BM_PopupPopulate(benchmark::State& state) {
     Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
     popup->hide();
     FormWithMenuBar::Settle();
+    int round = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        ChangeLastEntry(f, entries, ++round);
+        state.ResumeTiming();
         popup->Populate();
         state.PauseTiming();
         FormWithMenuBar::Settle();
@@ -301,11 +317,17 @@ BENCHMARK(BM_PopupPopulate)
 // The popup opened on screen: filled, laid out, shown and painted ("open"); then closed, with
 // what the event loop does after it has closed, the entries let go ("close"). Each is timed
 // with the other's clock stopped.
-void PopupOpenClose(benchmark::State& state, bool timeOpening) {
+void PopupOpenClose(benchmark::State& state, bool timeOpening, bool changed) {
     const int entries = static_cast<int>(state.range(0));
     FormWithMenuBar f(1, entries);
     qsizetype shown = 0;
+    int round = 0;
     for (auto _ : state) {
+        if (changed) {
+            state.PauseTiming();
+            ChangeLastEntry(f, entries, ++round);
+            state.ResumeTiming();
+        }
         if (!timeOpening) {
             state.PauseTiming();
         }
@@ -329,13 +351,24 @@ void PopupOpenClose(benchmark::State& state, bool timeOpening) {
     }
     state.SetLabel(std::to_string(entries) + " entries");
 }
+// Opened again with its entries as they were (a long popup of the bar keeps them while closed),
+// and opened after the service's entries have changed.
 void BM_PopupOpen(benchmark::State& state) {
-    PopupOpenClose(state, true);
+    PopupOpenClose(state, true, false);
+}
+void BM_PopupOpenChanged(benchmark::State& state) {
+    PopupOpenClose(state, true, true);
 }
 void BM_PopupClose(benchmark::State& state) {
-    PopupOpenClose(state, false);
+    PopupOpenClose(state, false, false);
 }
 BENCHMARK(BM_PopupOpen)
+    ->ArgName("entries")
+    ->Arg(10)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupOpenChanged)
     ->ArgName("entries")
     ->Arg(10)
     ->Arg(1'000)
