@@ -462,7 +462,7 @@ void BM_FlatBarBytesPerEntry(benchmark::State& state) {
         for (int p = 0; p < popups; ++p) {
             const HMENU popup = CreatePopupMenu();
             const std::string number = std::to_string(100 + p);
-            AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(100 + p),
+            AppendMenuA(popup, MF_STRING, 100 + static_cast<UINT_PTR>(p),
                         ("Item_" + number).c_str());
             AppendMenuA(bar, MF_POPUP, PopupItemId(popup), ("Submenu_" + number).c_str());
         }

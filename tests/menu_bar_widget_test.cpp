@@ -99,7 +99,7 @@ class MenuBarWidgetTest : public ::testing::Test {
         const HMENU bar = CreateMenu();
         for (int i = 0; i < popups; ++i) {
             const HMENU popup = CreatePopupMenu();
-            AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(100 + i), "Item");
+            AppendMenuA(popup, MF_STRING, 100 + static_cast<UINT_PTR>(i), "Item");
             AppendMenuA(bar, MF_POPUP, PopupItemId(popup), CaptionOf(i).c_str());
         }
         SetMenu(form_.hWnd(), bar);
@@ -296,7 +296,7 @@ TEST_F(MenuBarWidgetTest, EntriesBeyondTheScreensHeightAreBehindTheOverflowEntry
 // above the two buttons, which keep their places. With ORVANE_SCREENSHOT_DIR set the window is
 // saved there as menu-bar-rows.png.
 TEST(MenuBarWidgetProgram, AddItemToMenuBarFillsRowAfterRowAboveTheButtons) {
-    frmOrvane& main = Forms::DefaultInstance<frmOrvane>();
+    auto& main = Forms::DefaultInstance<frmOrvane>();
     main.Load();
     Settle();
     QWidget* window = Forms::QtRendering::FormWidget(main.hWnd());

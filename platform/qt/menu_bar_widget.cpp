@@ -320,7 +320,7 @@ int MenuBarWidget::SlotAt(QPoint point) const {
         return -1;
     }
     const int first = layout_.rowFirst[static_cast<size_t>(row)];
-    const int end = row + 1 < RowCount() ? layout_.rowFirst[static_cast<size_t>(row + 1)]
+    const int end = row + 1 < RowCount() ? layout_.rowFirst[static_cast<size_t>(row) + 1]
                                          : layout_.shown + (layout_.overflow ? 1 : 0);
     for (int i = first; i < end; ++i) {
         if (SlotRect(i).contains(point)) {
@@ -367,7 +367,7 @@ void MenuBarWidget::paintEvent(QPaintEvent* event) {
             break;
         }
         const int end =
-            row + 1 < RowCount() ? layout_.rowFirst[static_cast<size_t>(row + 1)] : slotCount;
+            row + 1 < RowCount() ? layout_.rowFirst[static_cast<size_t>(row) + 1] : slotCount;
         for (int i = layout_.rowFirst[static_cast<size_t>(row)]; i < end; ++i) {
             const QRect place = SlotRect(i);
             if (!dirty.intersects(place)) {

@@ -136,7 +136,7 @@ class MenuBarWidget final : public QWidget {
     void ClosePopup();
     void LetGo(ServiceMenu* menu);
     void DropSpare();
-    void PopupClosed(QMenu* popup);
+    void PopupClosed(QMenu* menu);
     void Step(int delta);  // the keyboard to the next (or previous) slot
     void EnterKeyboardMode(int slot);
     void LeaveKeyboardMode();
