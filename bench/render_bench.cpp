@@ -271,6 +271,11 @@ BENCHMARK(BM_QtMenuBarAddRemove)
     ->ArgsProduct({{1, 0}, {100, 1'000}})
     ->Unit(benchmark::kMillisecond);
 
+// Popups of 10, 1,000 and 10,000 entries.
+void PopupSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("entries")->Arg(10)->Arg(1'000)->Arg(10'000);
+}
+
 // Retitles the last entry of the bar's first popup in the service, so that the popup's next
 // opening has to read its entries again.
 void ChangeLastEntry(const FormWithMenuBar& f, int entries, int round) {
@@ -307,12 +312,7 @@ void BM_PopupPopulate(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(entries) + " entries");
 }
-BENCHMARK(BM_PopupPopulate)
-    ->ArgName("entries")
-    ->Arg(10)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupPopulate)->Apply(PopupSizes)->Unit(benchmark::kMillisecond);
 
 // The popup opened on screen: filled, laid out, shown and painted ("open"); then closed, with
 // what the event loop does after it has closed, the entries let go ("close"). Each is timed
@@ -362,27 +362,11 @@ void BM_PopupOpenChanged(benchmark::State& state) {
 void BM_PopupClose(benchmark::State& state) {
     PopupOpenClose(state, false, false);
 }
-BENCHMARK(BM_PopupOpen)
-    ->ArgName("entries")
-    ->Arg(10)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PopupOpenChanged)
-    ->ArgName("entries")
-    ->Arg(10)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupOpen)->Apply(PopupSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupOpenChanged)->Apply(PopupSizes)->Unit(benchmark::kMillisecond);
 // A fixed count: the clock stopped around the opening would make the library run the far
 // longer opening until the closings alone add up to its minimum time.
-BENCHMARK(BM_PopupClose)
-    ->ArgName("entries")
-    ->Arg(10)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Iterations(20)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupClose)->Apply(PopupSizes)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The flat tree's bar: its first popup opened on screen, painted and closed.
 void BM_FlatBar_OpenFirstPopup(benchmark::State& state) {
