@@ -560,6 +560,32 @@ TEST_F(FormsRuntimeTest, APopupHoldsItsEntriesOnlyWhileOpenAndEveryPopupIsAChild
     EXPECT_EQ(main_.log, (std::vector<std::string>{"WM_COMMAND 650 0"}));
     toolsMenu->hide();
     Settle();
+
+    // A long popup of the bar keeps its entries while closed: opened again unchanged it shows
+    // them as they were, and after a change in the service it shows the change.
+    AppendMenuA(GetMenu(main_.hWnd()), MF_POPUP, PopupItemId(CreatePopupMenu()), "Long");
+    const HMENU longOne = GetSubMenu(GetMenu(main_.hWnd()), 2);
+    for (UINT id = 800; id < 1100; ++id) {
+        AppendMenuA(longOne, MF_STRING, id, ("Entry " + std::to_string(id)).c_str());
+    }
+    DrawMenuBar(main_.hWnd());
+    QMenu* longMenu = OpenBarEntry(bar, "Long");
+    ASSERT_NE(longMenu, nullptr);
+    QPointer<QAction> firstEntry = longMenu->actions().value(0);
+    longMenu->hide();
+    Settle();
+    longMenu = OpenBarEntry(bar, "Long");
+    ASSERT_NE(longMenu, nullptr);
+    EXPECT_EQ(longMenu->actions().value(0), firstEntry.data()) << "unchanged: not made again";
+    longMenu->hide();
+    Settle();
+    ModifyMenuA(longOne, 299, MF_BYPOSITION | MF_STRING, 1099, "Renamed");
+    longMenu = OpenBarEntry(bar, "Long");
+    ASSERT_NE(longMenu, nullptr);
+    ASSERT_EQ(longMenu->actions().size(), 300);
+    EXPECT_EQ(longMenu->actions().back()->text(), "Renamed");
+    longMenu->hide();
+    Settle();
 }
 
 // Counts the bar's entries inserted, removed or retitled while it lives.
