@@ -395,9 +395,9 @@ void PostKey(HWND hWnd, UINT down, UINT up, WPARAM key, LPARAM flags = 0) {
     }
 }
 
-TEST_F(ProgramTest, AltAndTheArrowsPickAMenuItemFromTheKeyboard) {
+TEST_F(ProgramTest, AltTheArrowsAndTheMnemonicsPickMenuItemsFromTheKeyboard) {
     Add("File", "Open")();
-    Add("Tools", "Options")();
+    Add("&Tools", "&Options")();
     struct Case {
         const char* what;
         std::function<void(HWND)> keys;
@@ -418,7 +418,15 @@ TEST_F(ProgramTest, AltAndTheArrowsPickAMenuItemFromTheKeyboard) {
              PostKey(focus, WM_KEYDOWN, WM_KEYUP, VK_DOWN);
              PostKey(focus, WM_KEYDOWN, WM_KEYUP, VK_RETURN);
          },
-         "Options"},
+         "&Options"},
+        {"Alt+T, then O: the menus' mnemonics",
+         [](HWND) {
+             PostKey(Main().hWnd(), WM_SYSKEYDOWN, 0, 'T', 0x20000000);
+             PostKey(Main().hWnd(), WM_SYSCHAR, 0, 't', 0x20000000);
+             PostKey(Main().hWnd(), WM_KEYDOWN, 0, 'O');
+             PostKey(Main().hWnd(), WM_CHAR, 0, 'o');
+         },
+         "&Options"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
