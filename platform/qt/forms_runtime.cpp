@@ -34,6 +34,7 @@
 
 #include "platform/forms.h"
 #include "platform/qt/event_boundary.h"
+#include "platform/qt/input_guard.h"
 #include "platform/qt/menu_bar_view.h"
 #include "platform/qt/runtime_internal.h"
 
@@ -326,6 +327,9 @@ struct Form::Impl {
     static Form* FormOf(HWND hWnd);
     static LRESULT Dispatch(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam);
     static void ShowWindow(Form& form, Form* owner);
+    // The form's window was destroyed by someone else: the form unloads, its Unload event runs
+    // and cannot keep it (there is no window left to keep).
+    static void WindowLost(Form& form);
 
     static MenuControl::Impl& LiveMenu(MenuControl& menu);
     static void SetMenuVisible(MenuControl& menu, bool visible);
@@ -363,6 +367,7 @@ void Form::Impl::Create(Form& form) {
     }();
     (void)accessible;
     WatchOptionFocus();
+    QtRendering::InstallInputGuard();
     const FormDesign& design = form.design_;
     auto impl = std::make_unique<Impl>(form);
     impl->hWnd = CreateWindowA(&Form::RuntimeWindowProc, HWND{});
@@ -393,6 +398,11 @@ void Form::Impl::Create(Form& form) {
     }
     impl->window = window;
     impl->client = client;
+    QtRendering::WatchWindow(window, [&form, window] {
+        if (form.impl_ && form.impl_->window == window) {
+            QtRendering::RunEvent([&form] { WindowLost(form); });
+        }
+    });
 
     Impl& live = *impl;
     FormsByWindow()[live.hWnd.value] = &form;
@@ -563,6 +573,7 @@ void Form::Impl::Teardown(Form& form, bool membersAlive) {
         }
     }
     if (impl->window) {
+        QtRendering::ForgetWindow(impl->window);
         impl->window->hide();
         impl->window->deleteLater();
     }
@@ -601,6 +612,22 @@ LRESULT Form::Impl::Dispatch(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam
             return 0;
         default:
             return 0;
+    }
+}
+
+void Form::Impl::WindowLost(Form& form) {
+    int16_t cancel = 0;
+    form.impl_->unloading = true;
+    try {
+        form.Form_Unload(cancel);
+    } catch (...) {
+        if (form.impl_) {
+            Teardown(form, true);
+        }
+        throw;
+    }
+    if (form.impl_) {
+        Teardown(form, true);
     }
 }
 
@@ -1099,7 +1126,15 @@ void PostMessageQueued(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         return;
     }
     QMetaObject::invokeMethod(
-        context, [=] { RunEvent([&] { SendMessageA(hWnd, uMsg, wParam, lParam); }); },
+        context,
+        [=] {
+            // Input to a window that a modal window disables is discarded, whether it was
+            // queued before the modal window came up or while it is up.
+            if (DisabledByModal(FormWidget(hWnd))) {
+                return;
+            }
+            RunEvent([&] { SendMessageA(hWnd, uMsg, wParam, lParam); });
+        },
         Qt::QueuedConnection);
 }
 
