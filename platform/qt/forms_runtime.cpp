@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -99,14 +100,20 @@ Qt::WindowFlags WindowFlagsFor(const FormDesign& design) {
     return flags;
 }
 
-QIcon IconFrom(const std::vector<XpmImage>& images) {
-    QIcon icon;
-    for (XpmImage image : images) {
-        if (QPixmap pixmap(image); !pixmap.isNull()) {
-            icon.addPixmap(pixmap);
+// One icon for each list of images, made the first time a form with it loads and kept: a new
+// QIcon at every load would be a new key in Qt's pixmap cache too (each window system icon is
+// drawn from it), and a form loads at every showing of the dialog.
+const QIcon& IconFrom(const std::vector<XpmImage>& images) {
+    static auto* icons = new std::map<std::vector<XpmImage>, QIcon>;  // never destroyed
+    auto [it, made] = icons->try_emplace(images);
+    if (made) {
+        for (XpmImage image : images) {
+            if (QPixmap pixmap(image); !pixmap.isNull()) {
+                it->second.addPixmap(pixmap);
+            }
         }
     }
-    return icon;
+    return it->second;
 }
 
 // A plain top-level widget, not a dialog: Enter and Esc do nothing unless a control takes them,
@@ -381,7 +388,7 @@ void Form::Impl::Create(Form& form) {
     // makes the window taller and leaves the client area as it was.
     auto* window = new FormWindow(impl->hWnd, WindowFlagsFor(design));
     window->setWindowTitle(TitleText(design.Caption));
-    if (const QIcon icon = IconFrom(design.Icon); !icon.isNull()) {
+    if (const QIcon& icon = IconFrom(design.Icon); !icon.isNull()) {
         window->setWindowIcon(icon);
     }
     auto* layout = new QVBoxLayout(window);
