@@ -26,6 +26,7 @@
 #include "menu/menu.h"
 #include "tests/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/real_input.h"
 #include "tests/support/widgets.h"
 
 using namespace TestSupport;
@@ -99,23 +100,6 @@ QMenu* OpenOnScreen(const std::vector<QString>& path) {
     return menu;
 }
 
-// Clicks at a point of a window, handed to Qt as the window system hands them over, all before
-// any is handled; then the program handles them.
-void Burst(QWindow* window, QPoint at, int clicks) {
-    static int timestamp = 1000000;
-    timestamp += 10000;  // not a double click with any earlier burst
-    const QPointF global = window->mapToGlobal(QPointF(at));
-    qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::NoButton, QEvent::MouseMove, {},
-                        timestamp);
-    for (int i = 0; i < clicks; ++i) {
-        qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton,
-                            QEvent::MouseButtonPress, {}, ++timestamp);
-        qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton,
-                            QEvent::MouseButtonRelease, {}, ++timestamp);
-    }
-    QCoreApplication::processEvents();
-}
-
 // Clicks on the item at the end of the path, the popups before it opened.
 void BurstOnItem(const std::vector<QString>& path, int clicks) {
     std::vector<QString> popups = path;
@@ -134,20 +118,6 @@ void BurstOnButton(const QString& caption, int clicks) {
     Burst(window, window->mapFromGlobal(button->mapToGlobal(button->rect().center())), clicks);
 }
 
-// A screen reader's "Press" on an element.
-void AccessiblePress(QObject* object, int child = -1) {
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
-    ASSERT_NE(iface, nullptr);
-    if (child >= 0) {
-        iface = iface->child(child);
-        ASSERT_NE(iface, nullptr);
-    }
-    QAccessibleActionInterface* actions = iface->actionInterface();
-    ASSERT_NE(actions, nullptr);
-    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
-    actions->doAction(QAccessibleActionInterface::pressAction());
-}
-
 // The popup that Submenu_01 opens, closed; it was open once, so it holds its items.
 QMenu* ClosedPopup() {
     auto* bar = MainWidget()->findChild<QMenuBar*>();
@@ -161,7 +131,7 @@ void AccessiblePressItem() {
     ASSERT_NE(menu, nullptr);
     const int index = static_cast<int>(menu->actions().indexOf(ActionNamed(menu, "Item_01")));
     ASSERT_GE(index, 0);
-    AccessiblePress(menu, index);
+    ASSERT_TRUE(AccessiblePress(menu, index));
 }
 
 // Clicks where Item_01 was when its popup was last open.
@@ -354,7 +324,7 @@ std::vector<Intrusion> Intrusions() {
         {"Alt+S", [mainWindow] { QTest::keyClick(mainWindow(), Qt::Key_S, Qt::AltModifier); }},
         {"a screen reader's Press on the button",
          [] {
-             AccessiblePress(Button(kAddItem));
+             ASSERT_TRUE(AccessiblePress(Button(kAddItem)));
              QTest::qWait(300);  // the button lets go a moment after it was pressed
          }},
         {"a screen reader's Press on a menu item", [] { AccessiblePressItem(); }},
@@ -417,7 +387,7 @@ TEST_F(InputTest, AScreenReadersPressIsOneClick) {
 
     AnswerNextModal(PromptOk("Second"));
     AnswerNextModal(PromptOk("Its item"));
-    AccessiblePress(Button(kAddItem));
+    ASSERT_TRUE(AccessiblePress(Button(kAddItem)));
     EXPECT_TRUE(WaitUntilAnswered());
     Settle();
     EXPECT_EQ(Seen(), (std::vector<std::string>{kItem01Dialog, kMenuPrompt, kSubMenuPrompt}));
