@@ -22,6 +22,7 @@ add_executable(orvane_icon_png
     ${PROJECT_SOURCE_DIR}/forms/icons.cpp
 )
 orvane_target_defaults(orvane_icon_png)
+orvane_headers(orvane_icon_png PRIVATE forms platform)
 
 set(ORVANE_ICON_PNGS "")
 # size:image index in Icons::MainWindow():scale

@@ -16,19 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "forms/frmMenuItem.h"
-#include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/widgets.h"
 
 using namespace TestSupport;
 
 namespace {
-
-frmOrvane& Main() {
-    return Forms::DefaultInstance<frmOrvane>();
-}
 
 std::string RoleName(QAccessible::Role role) {
     static const std::map<QAccessible::Role, std::string> names = {
@@ -75,25 +70,13 @@ std::vector<std::string> Tree(QObject* object) {
     return lines;
 }
 
-class AccessibilityTest : public ::testing::Test {
+class AccessibilityTest : public ProgramFixture {
   protected:
     void SetUp() override {
-        Menu::MenuIdCounter = 0;
-        Menu::ItemNameCounter = 0;
-        Menu::SubmenuNameCounter = 0;
-        Main().Load();
-        Settle();
-        window_ = VisibleWindowTitled("Orvane");
-        ASSERT_NE(window_, nullptr);
+        ProgramFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
-    }
-    void TearDown() override {
-        while (QWidget* popup = QApplication::activePopupWidget()) {
-            popup->close();
-        }
-        Main().Unload();
-        Settle();
     }
 
     void Add(const std::string& popup, const std::string& item) {
@@ -105,8 +88,6 @@ class AccessibilityTest : public ::testing::Test {
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
     }
-
-    QWidget* window_ = nullptr;
 };
 
 TEST_F(AccessibilityTest, TheMainWindowIsAWindowNamedByItsTitleWithTwoNamedButtons) {

@@ -9,16 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "forms/frmMenuItem.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_forms.h"
 
 using namespace TestSupport;
 
 namespace {
-
-frmMenuItem& Dialog() {
-    return Forms::DefaultInstance<frmMenuItem>();
-}
 
 QRadioButton* Option(QWidget* modal, const QString& caption) {
     for (QRadioButton* option : modal->findChildren<QRadioButton*>()) {

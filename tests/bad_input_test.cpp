@@ -14,51 +14,21 @@
 #include <string>
 #include <vector>
 
-#include "forms/frmMenuItem.h"
-#include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service_audit.h"
+#include "tests/support/captions.h"
+#include "tests/support/dialog_options.h"
+#include "tests/support/lines.h"
+#include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/widgets.h"
 
 using namespace TestSupport;
 
 namespace {
-
-const QString kContinue = "Continue.";
-const QString kItemAfter = "Insert Item After this Point.";
-const QString kSubMenuAfter = "Insert Sub-menu After this Point.";
-const QString kDelete = "Delete Item.";
-
-frmOrvane& Main() {
-    return Forms::DefaultInstance<frmOrvane>();
-}
-
-std::string FullCaption(HMENU hMenu, int position) {
-    const auto uPosition = static_cast<UINT>(position);
-    const int length = GetMenuStringA(hMenu, uPosition, nullptr, 0, MF_BYPOSITION);
-    std::string caption(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-    const int written = GetMenuStringA(hMenu, uPosition, caption.data(),
-                                       static_cast<int>(caption.size()), MF_BYPOSITION);
-    caption.resize(static_cast<size_t>(written > 0 ? written : 0));
-    return caption;
-}
-
-// Entries joined by ", ": caption#id for an item, caption{...} for a popup.
-std::string Render(HMENU hMenu) {
-    std::string text;
-    for (int position = 0; position < GetMenuItemCount(hMenu); ++position) {
-        text += (position > 0 ? ", " : "") + FullCaption(hMenu, position);
-        if (const HMENU hPopup = GetSubMenu(hMenu, position)) {
-            text += "{" + Render(hPopup) + "}";
-        } else {
-            text += "#" + std::to_string(GetMenuItemID(hMenu, position));
-        }
-    }
-    return text;
-}
 
 HMENU Bar() {
     return GetMenu(Main().hWnd());
@@ -69,47 +39,13 @@ bool IsWholeUtf8(const std::string& text) {
            text;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-void Arm(const std::vector<ModalAnswer>& answers) {
-    for (const ModalAnswer& answer : answers) {
-        AnswerNextModal(answer);
-    }
-}
-
-QPushButton* Button(const QString& caption) {
-    QWidget* client = Forms::QtRendering::FormClientArea(Main().hWnd());
-    for (QPushButton* button : client->findChildren<QPushButton*>()) {
-        if (button->text() == caption) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
-void Press(const QString& caption, const std::vector<ModalAnswer>& answers = {}) {
-    QPushButton* button = Button(caption);
-    ASSERT_NE(button, nullptr) << caption.toStdString();
-    Arm(answers);
-    button->click();
-    EXPECT_TRUE(WaitUntilAnswered());
-    Settle();
-}
-
 void Add(const std::string& popup, const std::string& item) {
-    Press("Add Item to Menu Bar", {PromptOk(popup), PromptOk(item)});
+    PressMainButton("Add Item to Menu Bar", {PromptOk(popup), PromptOk(item)});
 }
 
 // A menu command for the main window, queued as the screen's menus deliver it.
 void Command(int32_t id, const std::vector<ModalAnswer>& answers) {
-    Arm(answers);
+    AnswerNextModals(answers);
     Forms::QtRendering::PostMessageQueued(Main().hWnd(), WM_COMMAND, static_cast<WPARAM>(id), 0);
     EXPECT_TRUE(WaitUntilAnswered());
     Settle();
@@ -134,7 +70,7 @@ ModalAnswer ContinueRecording(DialogSeen& seen) {
 std::string Dump() {
     std::ostringstream trace;
     std::ostream* previous = Forms::Debug::SetSink(&trace);
-    Press("Dump  to Debug Window");
+    PressMainButton("Dump  to Debug Window");
     Forms::Debug::SetSink(previous);
     return trace.str();
 }
@@ -146,9 +82,7 @@ std::vector<std::string> ScreenPopupTexts(int barPosition) {
     QMenu* menu = bar->actions().value(barPosition) ? bar->actions()[barPosition]->menu() : nullptr;
     if (menu) {
         menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
-        for (QAction* action : menu->actions()) {
-            texts.push_back(action->text().toStdString());
-        }
+        texts = Texts(menu->actions());
         menu->hide();
         Settle();
     }
@@ -156,48 +90,29 @@ std::vector<std::string> ScreenPopupTexts(int barPosition) {
 }
 
 std::vector<std::string> ScreenBarTexts() {
-    std::vector<std::string> texts;
-    for (QAction* action : Forms::QtRendering::FormMenuBar(Main().hWnd())->actions()) {
-        texts.push_back(action->text().toStdString());
-    }
-    return texts;
+    return Texts(Forms::QtRendering::FormMenuBar(Main().hWnd())->actions());
 }
 
-class BadInputTest : public ::testing::Test {
+// Every test starts with a fresh main window holding File{Open} (the design-time popup) and
+// Edit{Copy=100}.
+class BadInputTest : public ProgramFixture {
   protected:
     void SetUp() override {
-        savedCounters_[0] = Menu::MenuIdCounter;
-        savedCounters_[1] = Menu::ItemNameCounter;
-        savedCounters_[2] = Menu::SubmenuNameCounter;
-        Start();
+        ProgramFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        AddNeighbours();
     }
-    void TearDown() override {
-        Main().Unload();
-        Settle();
-        Menu::MenuIdCounter = savedCounters_[0];
-        Menu::ItemNameCounter = savedCounters_[1];
-        Menu::SubmenuNameCounter = savedCounters_[2];
+    void Restart() {
+        EndProgram();
+        StartProgram();
+        AddNeighbours();
     }
-
-    // A fresh main window with File{Open} (the design-time popup) and Edit{Copy#100}.
-    void Start() {
-        Menu::MenuIdCounter = 0;
-        Menu::ItemNameCounter = 0;
-        Menu::SubmenuNameCounter = 0;
-        Main().Load();
-        Settle();
+    static void AddNeighbours() {
         Add("File", "Open");
         Add("Edit", "Copy");
     }
-    void Restart() {
-        Main().Unload();
-        Settle();
-        Start();
-    }
-    std::string Neighbours() const { return "File{Open#" + std::to_string(DesignId()) + "}"; }
+    std::string Neighbours() const { return "File{Open=" + std::to_string(DesignId()) + "}"; }
     static int32_t DesignId() { return Main().mnuMenuItem.CommandId(); }
-
-    Forms::Integer savedCounters_[3];
 };
 
 // ---- Captions ---------------------------------------------------------------------------------
@@ -257,10 +172,10 @@ TEST_F(BadInputTest, OddCaptionsAreStoredShownAndReadBackAsTyped) {
         Command(100, {DialogChoose(kItemAfter), PromptOk(c.caption)});
         ASSERT_EQ(GetMenuItemCount(hEdit), 2);
         ASSERT_EQ(GetMenuItemID(hEdit, 1), 101);
-        EXPECT_EQ(FullCaption(hEdit, 1), c.caption) << "stored as typed, untrimmed";
-        EXPECT_EQ(FullCaption(hEdit, 0), "Copy");
-        EXPECT_EQ(FullCaption(hBar, 1), "Edit");
-        EXPECT_EQ(Render(GetSubMenu(hBar, 0)), "Open#" + std::to_string(DesignId()));
+        EXPECT_EQ(CaptionAt(hEdit, 1), c.caption) << "stored as typed, untrimmed";
+        EXPECT_EQ(CaptionAt(hEdit, 0), "Copy");
+        EXPECT_EQ(CaptionAt(hBar, 1), "Edit");
+        EXPECT_EQ(MenuTreeText(GetSubMenu(hBar, 0)), "Open=" + std::to_string(DesignId()));
 
         const std::string readBack = Menu::GetMenuCaption(Main().hWnd(), 101);
         EXPECT_EQ(readBack, c.readBack);
@@ -283,12 +198,12 @@ TEST_F(BadInputTest, OddCaptionsAreStoredShownAndReadBackAsTyped) {
         }
 
         // The same text as a popup's caption on the menu bar, and as its item's.
-        Press("Add Item to Menu Bar", {PromptOk(c.caption), PromptOk(c.caption)});
+        PressMainButton("Add Item to Menu Bar", {PromptOk(c.caption), PromptOk(c.caption)});
         ASSERT_EQ(GetMenuItemCount(hBar), 3);
-        EXPECT_EQ(FullCaption(hBar, 2), c.caption);
-        EXPECT_EQ(FullCaption(GetSubMenu(hBar, 2), 0), c.caption);
+        EXPECT_EQ(CaptionAt(hBar, 2), c.caption);
+        EXPECT_EQ(CaptionAt(GetSubMenu(hBar, 2), 0), c.caption);
         EXPECT_EQ(ScreenBarTexts(), (std::vector<std::string>{"File", "Edit", c.caption}));
-        EXPECT_EQ(FullCaption(hBar, 1), "Edit");
+        EXPECT_EQ(CaptionAt(hBar, 1), "Edit");
         EXPECT_EQ(Forms::QtRendering::FormClientArea(Main().hWnd())->size(), QSize(256, 103))
             << "the window keeps its client area whatever the menu bar holds";
 
@@ -301,7 +216,7 @@ TEST_F(BadInputTest, OddCaptionsAreStoredShownAndReadBackAsTyped) {
 TEST_F(BadInputTest, ALineBreakInACaptionSplitsItsDumpRow) {
     const std::string caption = "Line one\nLine two\r";
     Command(100, {DialogChoose(kItemAfter), PromptOk(caption)});
-    EXPECT_EQ(FullCaption(GetSubMenu(Bar(), 1), 1), caption);
+    EXPECT_EQ(CaptionAt(GetSubMenu(Bar(), 1), 1), caption);
     EXPECT_EQ(Menu::FormatTraceRow(caption, Bar(), 101, 1).find_first_of("\r\n"),
               std::string::npos);
     if (!Forms::Debug::Enabled) {
@@ -314,11 +229,11 @@ TEST_F(BadInputTest, ALineBreakInACaptionSplitsItsDumpRow) {
 }
 
 TEST_F(BadInputTest, AnEmptyCaptionIsNoAnswerAndChangesNothing) {
-    const std::string before = Render(Bar());
+    const std::string before = MenuTreeText(Bar());
     Command(100, {DialogChoose(kItemAfter), PromptOk("")});
     Command(100, {DialogChoose(kSubMenuAfter), PromptOk("Popup"), PromptOk("")});
-    Press("Add Item to Menu Bar", {PromptOk("")});
-    EXPECT_EQ(Render(Bar()), before);
+    PressMainButton("Add Item to Menu Bar", {PromptOk("")});
+    EXPECT_EQ(MenuTreeText(Bar()), before);
     EXPECT_EQ(Menu::MenuIdCounter, 100) << "no identifier spent";
 }
 
@@ -328,7 +243,7 @@ TEST_F(BadInputTest, APopupChainAThousandLevelsDeepIsSearchedDumpedAndDeleted) {
     constexpr int kDepth = 1000;
     constexpr int kKeepAt = 400;  // this level also holds "Stay", so the first cascade stops there
     const HMENU hBar = Bar();
-    // Edit{Copy#100, Chain{Level 2{... Level 1000{Innermost}}}}: each level made as the program
+    // Edit{Copy=100 Chain{Level 2{... Level 1000{Innermost}}}}: each level made as the program
     // makes a sub-menu, inside the one before, whose placeholder item then goes.
     const HMENU hEdit = GetSubMenu(hBar, 1);
     // The popup that AddSubMenu just put at the end of hParent.
@@ -375,11 +290,11 @@ TEST_F(BadInputTest, APopupChainAThousandLevelsDeepIsSearchedDumpedAndDeleted) {
     Command(innermostId, {ContinueRecording(seen)});
     EXPECT_EQ(seen.title, "Innermost");
     Command(innermostId, {DialogChoose(kDelete)});
-    EXPECT_EQ(Render(levels[kKeepAt]), "Stay#9999");
+    EXPECT_EQ(MenuTreeText(levels[kKeepAt]), "Stay=9999");
     EXPECT_EQ(GetParentMenuOf(levels[kKeepAt + 1]), HMENU{}) << "detached";
     EXPECT_TRUE(IsMenu(hInnermost)) << "detached, not destroyed";
     Command(9999, {DialogChoose(kDelete)});
-    EXPECT_EQ(Render(hBar), Neighbours() + ", Edit{Copy#100}");
+    EXPECT_EQ(MenuTreeText(hBar), Neighbours() + " Edit{Copy=100}");
     EXPECT_TRUE(CheckWindowServiceInvariants(&problem)) << problem;
 }
 
@@ -394,8 +309,6 @@ struct OverflowCase {
 };
 
 TEST_F(BadInputTest, EachCounterThatRunsOutIsReportedAndTheProgramGoesOn) {
-    const QString kItemBefore = "Insert Item Before this Point.";
-    const QString kSubMenuBefore = "Insert Sub-menu Before this Point.";
     const OverflowCase cases[] = {
         {"identifier, Add", &Menu::MenuIdCounter, true, {}, {PromptOk("P"), PromptOk("I")}},
         {"identifier, item", &Menu::MenuIdCounter, false, kItemBefore, {PromptOk("I")}},
@@ -413,13 +326,13 @@ TEST_F(BadInputTest, EachCounterThatRunsOutIsReportedAndTheProgramGoesOn) {
     for (const OverflowCase& c : cases) {
         SCOPED_TRACE(c.what);
         Restart();
-        const std::string before = Render(Bar());
+        const std::string before = MenuTreeText(Bar());
         *c.counter = 32767;
         ClearSeenModals();
         std::vector<ModalAnswer> answers = c.prompts;
         answers.push_back(DismissMessageBox());
         if (c.byButton) {
-            Press("Add Item to Menu Bar", answers);
+            PressMainButton("Add Item to Menu Bar", answers);
         } else {
             answers.insert(answers.begin(), DialogChoose(c.option));
             Command(100, answers);
@@ -428,13 +341,13 @@ TEST_F(BadInputTest, EachCounterThatRunsOutIsReportedAndTheProgramGoesOn) {
         EXPECT_EQ(SeenModals().back().title, "Orvane");
         EXPECT_TRUE(SeenModals().back().text.contains("Overflow"));
         EXPECT_EQ(SeenModals().size(), answers.size()) << "no prompt after the report";
-        EXPECT_EQ(Render(Bar()), before);
+        EXPECT_EQ(MenuTreeText(Bar()), before);
         EXPECT_EQ(*c.counter, 32767);
         EXPECT_FALSE(Forms::DefaultInstance<frmMenuItem>().IsLoaded());
 
         // The program goes on: Copy can still be deleted through the dialog.
         Command(100, {DialogChoose(kDelete)});
-        EXPECT_EQ(Render(Bar()), Neighbours());
+        EXPECT_EQ(MenuTreeText(Bar()), Neighbours());
     }
 }
 
@@ -447,7 +360,7 @@ TEST_F(BadInputTest, TheFirstAddNeedsNoIdentifierEvenWhenTheyHaveRunOut) {
     ClearSeenModals();
     Add("File", "Open");
     EXPECT_EQ(SeenModals().size(), 2u) << "two prompts and no report";
-    EXPECT_EQ(Render(Bar()), Neighbours());
+    EXPECT_EQ(MenuTreeText(Bar()), Neighbours());
 }
 
 }  // namespace

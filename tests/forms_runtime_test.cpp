@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,7 +26,11 @@
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service.h"
 #include "platform/window_service_audit.h"
+#include "tests/support/captions.h"
+#include "tests/support/clicks.h"
+#include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/widgets.h"
 
 using namespace Forms;
 using namespace TestSupport;
@@ -136,10 +139,9 @@ class TestForm : public Form {
 
 // ---- Helpers ----------------------------------------------------------------------------------
 
+// The shared settling, and then the deferred deletions too: these tests check what is deleted.
 void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
+    TestSupport::Settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -153,35 +155,9 @@ QMenuBar* BarOf(Form& form) {
     return QtRendering::FormMenuBar(form.hWnd());
 }
 
-std::string CaptionAt(HMENU menu, int position) {
-    char buffer[256] = {};
-    const int n = GetMenuStringA(menu, static_cast<UINT>(position), buffer, 256, MF_BYPOSITION);
-    return std::string(buffer, static_cast<size_t>(n));
-}
-
-// The service's menu tree: a plain item as caption#id, a popup entry as caption{entries}.
-std::string Tree(HMENU menu) {
-    std::string text;
-    for (int position = 0; position < GetMenuItemCount(menu); ++position) {
-        text += (position > 0 ? ", " : "") + CaptionAt(menu, position);
-        if (const HMENU popup = GetSubMenu(menu, position)) {
-            text += "{" + Tree(popup) + "}";
-        } else {
-            text += "#" + std::to_string(GetMenuItemID(menu, position));
-        }
-    }
-    return text;
-}
+// The form's menu bar in the service.
 std::string Tree(Form& form) {
-    return Tree(GetMenu(form.hWnd()));
-}
-
-std::vector<std::string> Texts(const QList<QAction*>& actions) {
-    std::vector<std::string> texts;
-    for (QAction* action : actions) {
-        texts.push_back(action->text().toStdString());
-    }
-    return texts;
+    return MenuTreeText(GetMenu(form.hWnd()));
 }
 
 // What the screen's menu bar shows; nothing when it is hidden.
@@ -725,17 +701,7 @@ TEST_F(FormsRuntimeTest, AMenuClickThatRebuildsTheMenuBarDoesNotUseTheDeletedMen
     QAction* item = Action(menu->actions(), "&Open\tCtrl+O");
     ASSERT_NE(item, nullptr);
 
-    // A person's click: the mouse moves onto the item and presses and releases there.
-    const QPointF at = menu->actionGeometry(item).center();
-    const QPointF global = menu->mapToGlobal(at);
-    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(menu, &move);
-    QCoreApplication::sendEvent(menu, &press);
-    QCoreApplication::sendEvent(menu, &release);
+    ClickEntry(menu, item);  // as a person clicks, with the mouse
     EXPECT_EQ(rebuilt, 0) << "not from inside the signal";
     Settle();
 
@@ -746,22 +712,12 @@ TEST_F(FormsRuntimeTest, AMenuClickThatRebuildsTheMenuBarDoesNotUseTheDeletedMen
 
 // ---- Design-time menus ------------------------------------------------------------------------
 
-std::vector<std::string> TopLevelCaptions(Form& form) {
-    std::vector<std::string> captions;
-    const HMENU bar = GetMenu(form.hWnd());
-    captions.reserve(static_cast<size_t>(std::max(GetMenuItemCount(bar), 0)));
-    for (int position = 0; position < GetMenuItemCount(bar); ++position) {
-        captions.push_back(CaptionAt(bar, position));
-    }
-    return captions;
-}
-
 TEST_F(FormsRuntimeTest, DesignTimeMenusLiveOnTheWindowsMenuBarInTheService) {
     main_.Show();
     const HWND hWnd = main_.hWnd();
-    const std::string open = "#" + std::to_string(main_.mnuOpen.CommandId());
-    const std::string hidden = "#" + std::to_string(main_.mnuHidden.CommandId());
-    const std::string edit = "&Edit{Copy#" + std::to_string(main_.mnuCopy.CommandId()) + "}";
+    const std::string open = "=" + std::to_string(main_.mnuOpen.CommandId());
+    const std::string hidden = "=" + std::to_string(main_.mnuHidden.CommandId());
+    const std::string edit = "&Edit{Copy=" + std::to_string(main_.mnuCopy.CommandId()) + "}";
     const HMENU user = CreatePopupMenu();
     AppendMenuA(user, MF_STRING, 300, "Mine");
 
@@ -774,33 +730,33 @@ TEST_F(FormsRuntimeTest, DesignTimeMenusLiveOnTheWindowsMenuBarInTheService) {
         {"at load only the visible top-level menu is on the bar, with its visible items", [] {},
          edit},
         {"showing a menu puts its popup on the bar in design order",
-         [&] { main_.mnuFile.SetVisible(true); }, "&File{&Open\tCtrl+O" + open + "}, " + edit},
+         [&] { main_.mnuFile.SetVisible(true); }, "&File{&Open\tCtrl+O" + open + "} " + edit},
         {"a top-level caption changes in place, found by its popup among the program's entries",
          [&] {
              InsertMenuA(GetMenu(hWnd), 0, MF_BYPOSITION | MF_POPUP, PopupItemId(user), "User");
              main_.mnuFile.SetCaption("Fi&le");
          },
-         "User{Mine#300}, Fi&le{&Open\tCtrl+O" + open + "}, " + edit},
+         "User{Mine=300} Fi&le{&Open\tCtrl+O" + open + "} " + edit},
         {"an item's caption changes in place", [&] { main_.mnuOpen.SetCaption("Open &again"); },
-         "User{Mine#300}, Fi&le{Open &again" + open + "}, " + edit},
+         "User{Mine=300} Fi&le{Open &again" + open + "} " + edit},
         {"a hidden item shown comes after its visible sibling",
          [&] { main_.mnuHidden.SetVisible(true); },
-         "User{Mine#300}, Fi&le{Open &again" + open + ", Hidden" + hidden + "}, " + edit},
+         "User{Mine=300} Fi&le{Open &again" + open + " Hidden" + hidden + "} " + edit},
         {"and hidden again goes", [&] { main_.mnuHidden.SetVisible(false); },
-         "User{Mine#300}, Fi&le{Open &again" + open + "}, " + edit},
+         "User{Mine=300} Fi&le{Open &again" + open + "} " + edit},
         {"hidden top-level menus leave the bar; the program's entry stays",
          [&] {
              main_.mnuEdit.SetVisible(false);
              main_.mnuFile.SetVisible(false);
              EXPECT_FALSE(main_.mnuFile.Visible());
          },
-         "User{Mine#300}"},
+         "User{Mine=300}"},
         {"shown again, each comes back next to its design neighbour",
          [&] {
              main_.mnuFile.SetVisible(true);
              main_.mnuEdit.SetVisible(true);
          },
-         "User{Mine#300}, Fi&le{Open &again" + open + "}, " + edit},
+         "User{Mine=300} Fi&le{Open &again" + open + "} " + edit},
         {"the program takes the design popup off the bar: Visible stays, nothing comes back",
          [&] {
              RemoveMenu(GetMenu(hWnd), 1, MF_BYPOSITION);
@@ -809,7 +765,7 @@ TEST_F(FormsRuntimeTest, DesignTimeMenusLiveOnTheWindowsMenuBarInTheService) {
              EXPECT_TRUE(main_.mnuFile.Visible());
              EXPECT_EQ(main_.mnuFile.Caption(), "Gone");
          },
-         "User{Mine#300}, " + edit},
+         "User{Mine=300} " + edit},
         {"with no menu left on it the window has no menu bar",
          [&] {
              RemoveMenu(GetMenu(hWnd), 0, MF_BYPOSITION);
@@ -821,7 +777,7 @@ TEST_F(FormsRuntimeTest, DesignTimeMenusLiveOnTheWindowsMenuBarInTheService) {
         SCOPED_TRACE(step.what);
         step.act();
         EXPECT_EQ(Tree(main_), step.tree);
-        EXPECT_EQ(ScreenBar(main_), TopLevelCaptions(main_)) << "the screen follows";
+        EXPECT_EQ(ScreenBar(main_), Captions(GetMenu(main_.hWnd()))) << "the screen follows";
     }
     EXPECT_FALSE(GetMenu(hWnd));
     EXPECT_TRUE(BarOf(main_)->isHidden());

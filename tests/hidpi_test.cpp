@@ -26,10 +26,9 @@
 #include <cmath>
 #include <string>
 
-#include "forms/frmMenuItem.h"
-#include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_forms.h"
 #include "tests/support/widgets.h"
 
 using namespace TestSupport;
@@ -40,10 +39,6 @@ double RequestedFactor() {
     bool ok = false;
     const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
     return ok ? factor : 1.0;
-}
-
-frmOrvane& Main() {
-    return Forms::DefaultInstance<frmOrvane>();
 }
 
 // Twips to logical pixels at the screen's logical dpi, 15 twips to the pixel at 96 dpi.
@@ -187,7 +182,7 @@ TEST(HiDpi, TheMainWindowKeepsItsLayoutAndItsCaptionsFit) {
     Menu::MenuIdCounter = 0;
     Main().Load();
     Settle();
-    QWidget* window = VisibleWindowTitled("Orvane");
+    QWidget* window = MainWindow();
     ASSERT_NE(window, nullptr);
     QPushButton* add = nullptr;
     QPushButton* dump = nullptr;

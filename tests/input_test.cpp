@@ -21,11 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "forms/frmMenuItem.h"
-#include "forms/frmOrvane.h"
-#include "menu/menu.h"
-#include "tests/menu_tree_text.h"
+#include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/program_forms.h"
 #include "tests/support/real_input.h"
 #include "tests/support/widgets.h"
 
@@ -38,37 +37,9 @@ const QString kItemAfter = "Insert Item After this Point.";
 const QString kSubMenuAfter = "Insert Sub-menu After this Point.";
 const QString kDelete = "Delete Item.";
 
-frmOrvane& Main() {
-    return Forms::DefaultInstance<frmOrvane>();
-}
-
-// Popups as caption{entries}, items by caption.
-std::string Render(HMENU hMenu) {
-    std::string text;
-    for (int position = 0; position < GetMenuItemCount(hMenu); ++position) {
-        text += (position > 0 ? ", " : "") + MenuText::CaptionAt(hMenu, position);
-        if (const HMENU hPopup = GetSubMenu(hMenu, position)) {
-            text += "{" + Render(hPopup) + "}";
-        }
-    }
-    return text;
-}
+// The live tree, the design-time item as "mnu".
 std::string Tree() {
-    return Render(GetMenu(Main().hWnd()));
-}
-
-QWidget* MainWidget() {
-    return VisibleWindowTitled("Orvane");
-}
-
-QPushButton* Button(const QString& caption) {
-    QWidget* main = MainWidget();
-    for (QPushButton* button : main ? main->findChildren<QPushButton*>() : QList<QPushButton*>{}) {
-        if (button->text() == caption) {
-            return button;
-        }
-    }
-    return nullptr;
+    return MenuTreeText(GetMenu(Main().hWnd()), {{Main().mnuMenuItem.CommandId(), "mnu"}});
 }
 
 QAction* ActionNamed(QWidget* menuOrBar, const QString& text) {
@@ -82,7 +53,7 @@ QAction* ActionNamed(QWidget* menuOrBar, const QString& text) {
 
 // Opens the popups along the path on the screen's menu bar; returns the innermost, open.
 QMenu* OpenOnScreen(const std::vector<QString>& path) {
-    auto* bar = MainWidget()->findChild<QMenuBar*>();
+    auto* bar = MainWindow()->findChild<QMenuBar*>();
     QAction* top = bar ? ActionNamed(bar, path.front()) : nullptr;
     if (!top || !top->menu()) {
         return nullptr;
@@ -112,15 +83,15 @@ void BurstOnItem(const std::vector<QString>& path, int clicks) {
 }
 
 void BurstOnButton(const QString& caption, int clicks) {
-    QPushButton* button = Button(caption);
+    QPushButton* button = MainButton(caption);
     ASSERT_NE(button, nullptr);
-    QWindow* window = MainWidget()->windowHandle();
+    QWindow* window = MainWindow()->windowHandle();
     Burst(window, window->mapFromGlobal(button->mapToGlobal(button->rect().center())), clicks);
 }
 
 // The popup that Submenu_01 opens, closed; it was open once, so it holds its items.
 QMenu* ClosedPopup() {
-    auto* bar = MainWidget()->findChild<QMenuBar*>();
+    auto* bar = MainWindow()->findChild<QMenuBar*>();
     QAction* top = bar ? ActionNamed(bar, "Submenu_01") : nullptr;
     return top ? top->menu() : nullptr;
 }
@@ -156,31 +127,19 @@ const std::string kMenuPrompt = "Add menu | Please enter the new menu caption:";
 const std::string kSubMenuPrompt = "Add menu | Please enter the new sub menu caption:";
 
 // The main window with the popup Submenu_01{Item_01}, made with the defaults.
-class InputTest : public ::testing::Test {
+class InputTest : public ProgramFixture {
   protected:
     void SetUp() override {
-        Menu::MenuIdCounter = 0;
-        Menu::ItemNameCounter = 0;
-        Menu::SubmenuNameCounter = 0;
-        Main().Load();
-        Settle();
-        ASSERT_NE(MainWidget(), nullptr);
-        AnswerNextModal(PromptKeepDefault());
-        AnswerNextModal(PromptKeepDefault());
-        Button(kAddItem)->click();
-        ASSERT_TRUE(WaitUntilAnswered());
-        Settle();
-        ASSERT_EQ(Tree(), "Submenu_01{Item_01}");
+        ProgramFixture::SetUp();
+        PressMainButton(kAddItem, {PromptKeepDefault(), PromptKeepDefault()});
+        ASSERT_EQ(Tree(), "Submenu_01{Item_01=mnu}");
         OpenOnScreen({"Submenu_01"})->hide();
         Settle();
         ClearSeenModals();
     }
-    void TearDown() override {
-        while (QWidget* popup = QApplication::activePopupWidget()) {
-            popup->close();
-        }
-        Main().Unload();
-        Settle();
+    void Restart() {
+        TearDown();
+        SetUp();
     }
 
     // Inside Submenu_01: Item_01, then Inner{Deep}.
@@ -192,7 +151,7 @@ class InputTest : public ::testing::Test {
                      0);
         ASSERT_TRUE(AllAnswered());
         Settle();
-        ASSERT_EQ(Tree(), "Submenu_01{Item_01, Inner{Deep}}");
+        ASSERT_EQ(Tree(), "Submenu_01{Item_01=mnu Inner{Deep=100}}");
         ClearSeenModals();
     }
 };
@@ -221,24 +180,23 @@ TEST_F(InputTest, ADoubleOrTripleClickOnAMenuItemGivesOneCommand) {
          2,
          {DialogChoose(kItemAfter), PromptOk("New")},
          {kItem01Dialog, kMenuPrompt},
-         "Submenu_01{Item_01, New}"},
+         "Submenu_01{Item_01=mnu New=100}"},
         {"an item of a nested popup, deleted with its popup",
          {"Submenu_01", "Inner", "Deep"},
          2,
          {DialogChoose(kDelete)},
          {deepDialog},
-         "Submenu_01{Item_01}"},
+         "Submenu_01{Item_01=mnu}"},
         {"an item of a nested popup, clicked three times",
          {"Submenu_01", "Inner", "Deep"},
          3,
          {DialogChoose(kItemAfter), PromptOk("New")},
          {deepDialog, kMenuPrompt},
-         "Submenu_01{Item_01, Inner{Deep, New}}"},
+         "Submenu_01{Item_01=mnu Inner{Deep=100 New=101}}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
+        Restart();
         if (c.path.size() > 2) {
             AddNestedPopup();
         }
@@ -250,16 +208,16 @@ TEST_F(InputTest, ADoubleOrTripleClickOnAMenuItemGivesOneCommand) {
         Settle();
         EXPECT_EQ(Seen(), c.seen) << "one dialog and its prompts, no error box";
         EXPECT_EQ(Tree(), c.tree);
-        EXPECT_FALSE(Forms::DefaultInstance<frmMenuItem>().IsLoaded());
+        EXPECT_FALSE(Dialog().IsLoaded());
     }
 }
 
 // The click that follows the one that chose the item lands where the popup was: it goes to what
 // is there now, here the "Add Item to Menu Bar" button, which the dialog then disables.
 TEST_F(InputTest, AClickAfterThePopupClosedGoesToWhatIsUnderTheMouse) {
-    QPushButton* add = Button(kAddItem);
+    QPushButton* add = MainButton(kAddItem);
     const QPoint onButton = add->mapToGlobal(add->rect().center());
-    auto* bar = MainWidget()->findChild<QMenuBar*>();
+    auto* bar = MainWindow()->findChild<QMenuBar*>();
     QMenu* menu = ActionNamed(bar, "Submenu_01")->menu();
     menu->popup(onButton);  // fills in the popup, so its item's place is known
     QAction* item = ActionNamed(menu, "Item_01");
@@ -280,15 +238,14 @@ TEST_F(InputTest, AClickAfterThePopupClosedGoesToWhatIsUnderTheMouse) {
 TEST_F(InputTest, ADoubleOrTripleClickOnAddItemToMenuBarGivesOnePromptChain) {
     for (const int clicks : {2, 3}) {
         SCOPED_TRACE(clicks);
-        TearDown();
-        SetUp();
+        Restart();
         AnswerNextModal(PromptOk("Second"));
         AnswerNextModal(PromptOk("Its item"));
         BurstOnButton(kAddItem, clicks);
         EXPECT_TRUE(WaitUntilAnswered());
         Settle();
         EXPECT_EQ(Seen(), (std::vector<std::string>{kMenuPrompt, kSubMenuPrompt}));
-        EXPECT_EQ(Tree(), "Submenu_01{Item_01}, Second{Its item}");
+        EXPECT_EQ(Tree(), "Submenu_01{Item_01=mnu} Second{Its item=100}");
     }
 }
 
@@ -302,15 +259,15 @@ struct Intrusion {
 };
 
 std::vector<Intrusion> Intrusions() {
-    const auto mainWindow = [] { return MainWidget()->windowHandle(); };
+    const auto mainWindow = [] { return MainWindow()->windowHandle(); };
     return {
         {"a click on the button", [] { BurstOnButton(kAddItem, 1); }},
         {"a double click on the button", [] { BurstOnButton(kAddItem, 2); }},
         {"a click on the menu bar's popup",
          [] {
-             auto* bar = MainWidget()->findChild<QMenuBar*>();
+             auto* bar = MainWindow()->findChild<QMenuBar*>();
              QAction* top = ActionNamed(bar, "Submenu_01");
-             QWindow* window = MainWidget()->windowHandle();
+             QWindow* window = MainWindow()->windowHandle();
              Burst(window,
                    window->mapFromGlobal(bar->mapToGlobal(bar->actionGeometry(top).center())), 1);
          }},
@@ -324,7 +281,7 @@ std::vector<Intrusion> Intrusions() {
         {"Alt+S", [mainWindow] { QTest::keyClick(mainWindow(), Qt::Key_S, Qt::AltModifier); }},
         {"a screen reader's Press on the button",
          [] {
-             ASSERT_TRUE(AccessiblePress(Button(kAddItem)));
+             ASSERT_TRUE(AccessiblePress(MainButton(kAddItem)));
              QTest::qWait(300);  // the button lets go a moment after it was pressed
          }},
         {"a screen reader's Press on a menu item", [] { AccessiblePressItem(); }},
@@ -346,33 +303,31 @@ ModalAnswer After(const Intrusion& intrusion, ModalAnswer answer) {
 TEST_F(InputTest, InputToTheMainWindowWhileTheDialogIsUpIsDiscarded) {
     for (const Intrusion& intrusion : Intrusions()) {
         SCOPED_TRACE(intrusion.what);
-        TearDown();
-        SetUp();
+        Restart();
         // Focus on the button, as a person who pressed it last leaves it.
-        Button(kAddItem)->setFocus();
+        MainButton(kAddItem)->setFocus();
         AnswerNextModal(After(intrusion, DialogChoose(kItemAfter)));
         AnswerNextModal(PromptOk("New"));
         BurstOnItem({"Submenu_01", "Item_01"}, 1);
         EXPECT_TRUE(WaitUntilAnswered());
         Settle();
         EXPECT_EQ(Seen(), (std::vector<std::string>{kItem01Dialog, kMenuPrompt}));
-        EXPECT_EQ(Tree(), "Submenu_01{Item_01, New}");
+        EXPECT_EQ(Tree(), "Submenu_01{Item_01=mnu New=100}");
     }
 }
 
 TEST_F(InputTest, InputToTheMainWindowWhileAPromptIsUpIsDiscarded) {
     for (const Intrusion& intrusion : Intrusions()) {
         SCOPED_TRACE(intrusion.what);
-        TearDown();
-        SetUp();
-        Button(kAddItem)->setFocus();
+        Restart();
+        MainButton(kAddItem)->setFocus();
         AnswerNextModal(After(intrusion, PromptOk("Second")));
         AnswerNextModal(After(intrusion, PromptOk("Its item")));
         BurstOnButton(kAddItem, 1);
         EXPECT_TRUE(WaitUntilAnswered());
         Settle();
         EXPECT_EQ(Seen(), (std::vector<std::string>{kMenuPrompt, kSubMenuPrompt}));
-        EXPECT_EQ(Tree(), "Submenu_01{Item_01}, Second{Its item}");
+        EXPECT_EQ(Tree(), "Submenu_01{Item_01=mnu} Second{Its item=100}");
     }
 }
 
@@ -387,11 +342,11 @@ TEST_F(InputTest, AScreenReadersPressIsOneClick) {
 
     AnswerNextModal(PromptOk("Second"));
     AnswerNextModal(PromptOk("Its item"));
-    ASSERT_TRUE(AccessiblePress(Button(kAddItem)));
+    ASSERT_TRUE(AccessiblePress(MainButton(kAddItem)));
     EXPECT_TRUE(WaitUntilAnswered());
     Settle();
     EXPECT_EQ(Seen(), (std::vector<std::string>{kItem01Dialog, kMenuPrompt, kSubMenuPrompt}));
-    EXPECT_EQ(Tree(), "Second{Its item}");
+    EXPECT_EQ(Tree(), "Second{Its item=100}");
 }
 
 }  // namespace

@@ -19,20 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "forms/frmMenuItem.h"
-#include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "platform/debug_output.h"
+#include "tests/support/captions.h"
+#include "tests/support/dialog_options.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/widgets.h"
 
 using namespace TestSupport;
 
 namespace {
-
-frmOrvane& Main() {
-    return Forms::DefaultInstance<frmOrvane>();
-}
 
 // Where a typed key goes: the open popup menu, else the focus widget, else the active window.
 QWidget* KeyboardTarget() {
@@ -66,31 +63,13 @@ QString FocusedCaption() {
     return button ? button->text() : QStringLiteral("(no button)");
 }
 
-// The caption of the first popup on the window's menu bar in the service.
-std::string FirstPopupCaption() {
-    char buffer[256] = {};
-    const int n = GetMenuStringA(GetMenu(Main().hWnd()), 0, buffer, 256, MF_BYPOSITION);
-    return std::string(buffer, static_cast<size_t>(n > 0 ? n : 0));
-}
-
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public ProgramFixture {
   protected:
     void SetUp() override {
-        Menu::MenuIdCounter = 0;
-        Menu::ItemNameCounter = 0;
-        Menu::SubmenuNameCounter = 0;
-        Main().Load();
-        Settle();
-        window_ = VisibleWindowTitled("Orvane");
-        ASSERT_NE(window_, nullptr);
-        ActivateMain();
-    }
-    void TearDown() override {
-        while (QWidget* popup = QApplication::activePopupWidget()) {
-            popup->close();
+        ProgramFixture::SetUp();
+        if (!HasFatalFailure()) {
+            ActivateMain();
         }
-        Main().Unload();
-        Settle();
     }
 
     // What the window manager does when a modal window closes.
@@ -132,8 +111,6 @@ class KeyboardTest : public ::testing::Test {
         }
         return state;
     }
-
-    QWidget* window_ = nullptr;
 };
 
 TEST_F(KeyboardTest, TabMovesBetweenTheTwoButtonsAndSpacePressesThem) {
@@ -157,7 +134,7 @@ TEST_F(KeyboardTest, TabMovesBetweenTheTwoButtonsAndSpacePressesThem) {
     }
 
     AddByKeyboard("File", "Open");
-    EXPECT_EQ(FirstPopupCaption(), "File");
+    EXPECT_EQ(CaptionAt(GetMenu(Main().hWnd()), 0), "File");
     EXPECT_TRUE(Bar()->isVisible());
 }
 
@@ -292,12 +269,6 @@ TEST(KeyboardMnemonics, AltAndTheMarkedLetterPressesAButtonAndADoubledAmpersandM
 // selected option, which holds the group's one Tab stop; Space presses "Ok". Enter and Esc on
 // an option change nothing.
 TEST(KeyboardActionDialog, TheOptionsByArrowsAndOkByTabAndSpace) {
-    const QString kContinue = "Continue.";
-    const QString kItemBefore = "Insert Item Before this Point.";
-    const QString kItemAfter = "Insert Item After this Point.";
-    const QString kSubBefore = "Insert Sub-menu Before this Point.";
-    const QString kSubAfter = "Insert Sub-menu After this Point.";
-    const QString kDelete = "Delete Item.";
     struct Case {
         const char* what;
         std::vector<int> keys;
@@ -314,19 +285,19 @@ TEST(KeyboardActionDialog, TheOptionsByArrowsAndOkByTabAndSpace) {
          MenuAction::InsertItemAfter},
         {"across and down the right column",
          {Right, Down, Down, Tab, Space},
-         {kSubBefore, kSubAfter, kDelete, "Ok", "Ok"},
+         {kSubMenuBefore, kSubMenuAfter, kDelete, "Ok", "Ok"},
          MenuAction::DeleteItem},
         {"back up and left",
          {Right, Down, Up, Left, Down, Tab, Space},
-         {kSubBefore, kSubAfter, kSubBefore, kContinue, kItemBefore, "Ok", "Ok"},
+         {kSubMenuBefore, kSubMenuAfter, kSubMenuBefore, kContinue, kItemBefore, "Ok", "Ok"},
          MenuAction::InsertItemBefore},
         {"Shift+Tab from Ok comes back to the selected option",
          {Right, Down, Tab, Backtab, Up, Tab, Space},
-         {kSubBefore, kSubAfter, "Ok", kSubAfter, kSubBefore, "Ok", "Ok"},
+         {kSubMenuBefore, kSubMenuAfter, "Ok", kSubMenuAfter, kSubMenuBefore, "Ok", "Ok"},
          MenuAction::InsertSubMenuBefore},
         {"Enter and Esc on an option change nothing",
          {Right, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Tab, Space},
-         {kSubBefore, kSubBefore, kSubBefore, kSubBefore, "Ok", "Ok"},
+         {kSubMenuBefore, kSubMenuBefore, kSubMenuBefore, kSubMenuBefore, "Ok", "Ok"},
          MenuAction::InsertSubMenuBefore},
     };
     for (const Case& c : cases) {

@@ -11,15 +11,16 @@
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "platform/window_service.h"
-#include "tests/menu_tree_text.h"
+#include "tests/support/lines.h"
+#include "tests/support/menu_builder.h"
+#include "tests/support/menu_tree_text.h"
 
 namespace {
 
-using MenuText::Item;
-using MenuText::Popup;
-using MenuText::Render;
-using MenuText::SubMenuAt;
-using MenuText::Trace;
+using TestSupport::Item;
+using TestSupport::MenuTreeText;
+using TestSupport::Popup;
+using TestSupport::SubMenuAt;
 
 LRESULT QuietWindowProc(HWND, UINT, WPARAM, LPARAM) {
     return 0;
@@ -32,8 +33,8 @@ class MenuTreeTest : public ::testing::Test {
     void SetUp() override { hWnd = CreateWindowA(QuietWindowProc, HWND{}); }
     void TearDown() override { DestroyWindow(hWnd); }
 
-    HMENU AttachBar(const std::vector<MenuText::Entry>& entries) {
-        const HMENU hBar = MenuText::BuildBar(entries);
+    HMENU AttachBar(const std::vector<TestSupport::Entry>& entries) {
+        const HMENU hBar = TestSupport::BuildBar(entries);
         SetMenu(hWnd, hBar);
         return hBar;
     }
@@ -48,14 +49,6 @@ constexpr int32_t kUntouchedPosition = -77;
 
 // A path of positions from the menu bar to a menu of the tree ({} is the bar itself).
 using Path = std::vector<int>;
-
-HMENU MenuAtPath(HMENU hBar, const Path& path) {
-    HMENU hMenu = hBar;
-    for (const int position : path) {
-        hMenu = GetSubMenu(hMenu, position);
-    }
-    return hMenu;
-}
 
 // ---- GetMenuCaption --------------------------------------------------------------------------
 
@@ -111,8 +104,9 @@ TEST_F(MenuTreeTest, FindMenuItemReportsTheMenuThatHoldsTheFirstMatchInPreOrder)
         SCOPED_TRACE(c.what);
         HMENU hFound = kUntouchedMenu;
         int32_t nFound = kUntouchedPosition;
-        EXPECT_EQ(Menu::FindMenuItem(hBar, c.nID, hFound, nFound), Forms::True) << Trace(hBar);
-        EXPECT_EQ(hFound, MenuAtPath(hBar, c.foundMenu));
+        EXPECT_EQ(Menu::FindMenuItem(hBar, c.nID, hFound, nFound), Forms::True)
+            << MenuTreeText(hBar);
+        EXPECT_EQ(hFound, SubMenuAt(hBar, c.foundMenu));
         EXPECT_EQ(nFound, c.foundPosition);
     }
 }
@@ -174,7 +168,8 @@ TEST_F(MenuTreeTest, FindParentMenuFindsTheEntryAPopupHangsFrom) {
         SCOPED_TRACE(c.what);
         HMENU hParent = kUntouchedMenu;
         int32_t nParent = kUntouchedPosition;
-        EXPECT_EQ(Menu::FindParentMenu(c.hStart, c.hPopup, hParent, nParent), -1) << Trace(hBar);
+        EXPECT_EQ(Menu::FindParentMenu(c.hStart, c.hPopup, hParent, nParent), -1)
+            << MenuTreeText(hBar);
         EXPECT_EQ(hParent, c.parent);
         EXPECT_EQ(nParent, c.parentPosition);
     }
@@ -213,7 +208,7 @@ TEST_F(MenuTreeTest, FindParentMenuOfAMenuThatHangsNowhereInTheTreeIsZero) {
 TEST_F(MenuTreeTest, DeleteMenuItemRemovesTheEntryAndEveryPopupItEmptiesUpward) {
     struct Case {
         const char* what;
-        std::vector<MenuText::Entry> tree;
+        std::vector<TestSupport::Entry> tree;
         Path menu;  // the menu holding the entry, from the bar
         int32_t position;
         std::string expected;
@@ -223,39 +218,39 @@ TEST_F(MenuTreeTest, DeleteMenuItemRemovesTheEntryAndEveryPopupItEmptiesUpward) 
          {Popup("P", {Item("a", 1), Item("b", 2), Item("c", 3)})},
          {0},
          0,
-         "P{b#2, c#3}"},
+         "P{b=2 c=3}"},
         {"the last position of a popup",
          {Popup("P", {Item("a", 1), Item("b", 2)})},
          {0},
          1,
-         "P{a#1}"},
+         "P{a=1}"},
         {"one level: the nested popup goes, the outer keeps its others",
          {Popup("P", {Item("a", 1), Popup("Q", {Item("b", 2)}), Item("c", 3)})},
          {0, 1},
          0,
-         "P{a#1, c#3}"},
+         "P{a=1 c=3}"},
         {"several levels up to a menu that keeps other entries",
          {Item("x", 9),
           Popup("P", {Item("a", 1), Popup("Q", {Popup("R", {Popup("S", {Item("b", 2)})})})})},
          {1, 1, 0, 0},
          0,
-         "x#9, P{a#1}"},
+         "x=9 P{a=1}"},
         {"the last popup on the bar leaves an empty bar", {Popup("P", {Item("a", 1)})}, {0}, 0, ""},
         {"a chain up to the bar: later popups on the bar move up",
          {Popup("A", {Item("x", 1)}), Popup("P", {Popup("Q", {Item("b", 2)})}),
           Popup("C", {Item("y", 3)})},
          {1, 0},
          0,
-         "A{x#1}, C{y#3}"},
+         "A{x=1} C{y=3}"},
         {"the bar's only plain item: the bar hangs from nothing", {Item("t", 1)}, {}, 0, ""},
-        {"a popup entry itself", {Popup("P", {Item("a", 1)}), Item("b", 2)}, {}, 0, "b#2"},
+        {"a popup entry itself", {Popup("P", {Item("a", 1)}), Item("b", 2)}, {}, 0, "b=2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const HMENU hBar = AttachBar(c.tree);
-        const std::string before = Trace(hBar);
-        Menu::DeleteMenuItem(hBar, MenuAtPath(hBar, c.menu), c.position);
-        EXPECT_EQ(Render(hBar), c.expected) << "before:\n" << before;
+        const std::string before = MenuTreeText(hBar);
+        Menu::DeleteMenuItem(hBar, SubMenuAt(hBar, c.menu), c.position);
+        EXPECT_EQ(MenuTreeText(hBar), c.expected) << "before: " << before;
     }
 }
 
@@ -264,7 +259,7 @@ TEST_F(MenuTreeTest, DeleteMenuItemCascadeStopsAtTheTopMenuItWasGiven) {
     const HMENU hBar = AttachBar({Popup("P", {Popup("Q", {Item("b", 2)})}), Item("c", 3)});
     const HMENU hP = SubMenuAt(hBar, {0});
     Menu::DeleteMenuItem(hP, SubMenuAt(hBar, {0, 0}), 0);
-    EXPECT_EQ(Render(hBar), "P{}, c#3");
+    EXPECT_EQ(MenuTreeText(hBar), "P{} c=3");
 }
 
 TEST_F(MenuTreeTest, DeleteMenuItemDetachesPopupsAndDestroysNothing) {
@@ -277,11 +272,11 @@ TEST_F(MenuTreeTest, DeleteMenuItemDetachesPopupsAndDestroysNothing) {
     Menu::DeleteMenuItem(hBar, hQ, 0);                    // the cascade takes Q's entry out of P
     Menu::DeleteMenuItem(hBar, SubMenuAt(hBar, {1}), 0);  // a popup entry with its popup
 
-    EXPECT_EQ(Render(hBar), "P{c#3}, Keep{k#6}");
+    EXPECT_EQ(MenuTreeText(hBar), "P{c=3} Keep{k=6}");
     EXPECT_TRUE(IsMenu(hQ));
     EXPECT_EQ(GetMenuItemCount(hQ), 0);
     EXPECT_TRUE(IsMenu(hWhole));
-    EXPECT_EQ(Render(hWhole), "d#4, e#5");
+    EXPECT_EQ(MenuTreeText(hWhole), "d=4 e=5");
     DestroyMenu(hQ);
     DestroyMenu(hWhole);
 }
@@ -328,7 +323,7 @@ TEST_F(MenuTreeTest, AChainThousandLevelsDeepIsSearchedDumpedAndDeleted) {
     }
 
     Menu::DeleteMenuItem(hBar, chain.back(), 0);
-    EXPECT_EQ(Render(hBar), "keep#1");
+    EXPECT_EQ(MenuTreeText(hBar), "keep=1");
     for (const HMENU hPopup : chain) {
         EXPECT_EQ(GetMenuItemCount(hPopup), 0);  // detached, still valid, emptied one by one
     }
@@ -350,14 +345,7 @@ class DebugTraceTest : public MenuTreeTest {
         MenuTreeTest::TearDown();
     }
 
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(sink.str());
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return TestSupport::Lines(sink.str()); }
 
     std::ostringstream sink;
     std::ostream* previousSink = nullptr;
@@ -519,11 +507,11 @@ TEST_F(DebugTraceTest, DumpMenuWritesOneRowPerEntryPopupRowBeforeItsBlock) {
     const HMENU hP = SubMenuAt(hBar, {0});
     const HMENU hQ = SubMenuAt(hBar, {0, 1});
     const HMENU hR = SubMenuAt(hBar, {2});
-    const std::string before = Render(hBar);
+    const std::string before = MenuTreeText(hBar);
 
     Menu::DumpMenu(hBar);
 
-    EXPECT_EQ(Render(hBar), before);  // the walk changes nothing
+    EXPECT_EQ(MenuTreeText(hBar), before);  // the walk changes nothing
     if constexpr (Forms::Debug::Enabled) {
         EXPECT_EQ(Lines(), (std::vector<std::string>{
                                Menu::FormatTraceRow("P", hBar, -1, 0),

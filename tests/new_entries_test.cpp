@@ -14,14 +14,17 @@
 #include "menu/menu.h"
 #include "platform/runtime_types.h"
 #include "platform/window_service.h"
-#include "tests/menu_tree_text.h"
+#include "tests/support/counters.h"
+#include "tests/support/menu_builder.h"
+#include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
 
 namespace {
 
 using Forms::Integer;
-using MenuText::Item;
-using MenuText::Render;
+using TestSupport::Item;
+using TestSupport::MenuTreeText;
+using TestSupport::SetCounters;
 
 // What a prompt showed when it was answered.
 struct SeenPrompt {
@@ -34,21 +37,9 @@ struct SeenPrompt {
 // back as it found them, so that tests setting them near the top disturb no other test.
 class NewEntriesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        savedMenuId = Menu::MenuIdCounter;
-        savedItemName = Menu::ItemNameCounter;
-        savedSubmenuName = Menu::SubmenuNameCounter;
-        SetCounters(0, 0, 0);
-    }
+    void SetUp() override { SetCounters(0, 0, 0); }
     void TearDown() override {
         EXPECT_EQ(TestSupport::DiscardUnusedAnswers(), 0) << "a prompt expected was not shown";
-        SetCounters(savedMenuId, savedItemName, savedSubmenuName);
-    }
-
-    static void SetCounters(Integer menuId, Integer itemName, Integer submenuName) {
-        Menu::MenuIdCounter = menuId;
-        Menu::ItemNameCounter = itemName;
-        Menu::SubmenuNameCounter = submenuName;
     }
 
     // Arms an answer for the next prompt that records what the prompt showed.
@@ -72,7 +63,7 @@ class NewEntriesTest : public ::testing::Test {
     void ExpectSpareUnused() { EXPECT_EQ(TestSupport::DiscardUnusedAnswers(), 1); }
 
     std::vector<SeenPrompt> prompts;
-    Integer savedMenuId, savedItemName, savedSubmenuName;
+    TestSupport::SavedCounters savedCounters_;
 };
 
 // The call must raise the runtime's overflow error.
@@ -331,17 +322,17 @@ TEST_F(NewEntriesTest, AddSubMenuAttachesAPopupWithOneNewItem) {
         std::string expected;
     };
     const Case cases[] = {
-        {"no position: appended", std::nullopt, "A#1, B#2, P{I#100}"},
-        {"position 0", 0, "P{I#100}, A#1, B#2"},
-        {"position 1: the former entry 1 moves to 2", 1, "A#1, P{I#100}, B#2"},
-        {"position equal to the count: after the last", 2, "A#1, B#2, P{I#100}"},
+        {"no position: appended", std::nullopt, "A=1 B=2 P{I=100}"},
+        {"position 0", 0, "P{I=100} A=1 B=2"},
+        {"position 1: the former entry 1 moves to 2", 1, "A=1 P{I=100} B=2"},
+        {"position equal to the count: after the last", 2, "A=1 B=2 P{I=100}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetCounters(0, 0, 0);
-        const HMENU hParent = MenuText::BuildBar({Item("A", 1), Item("B", 2)});
+        const HMENU hParent = TestSupport::BuildBar({Item("A", 1), Item("B", 2)});
         Menu::AddSubMenu(hParent, "P", "I", c.position);
-        EXPECT_EQ(Render(hParent), c.expected);
+        EXPECT_EQ(MenuTreeText(hParent), c.expected);
         EXPECT_EQ(Menu::MenuIdCounter, 100);
         EXPECT_EQ(Menu::ItemNameCounter, 0);
         EXPECT_EQ(Menu::SubmenuNameCounter, 0);
@@ -354,17 +345,17 @@ TEST_F(NewEntriesTest, AddSubMenuDrawsFromTheOneIdentifierSequence) {
     Menu::AddSubMenu(hParent, "  ", "Item_01");
     EXPECT_EQ(Menu::NextMenuId(), 101);  // as the menu-command handling takes one
     Menu::AddSubMenu(hParent, "Submenu_02", " ", 0);
-    EXPECT_EQ(Render(hParent), "Submenu_02{ #102},   {Item_01#100}");
+    EXPECT_EQ(MenuTreeText(hParent), "Submenu_02{ =102}   {Item_01=100}");
     DestroyMenu(hParent);
 }
 
 TEST_F(NewEntriesTest, AddSubMenuThatOverflowsLeavesTheTreeAndNoPopupBehind) {
-    const HMENU hParent = MenuText::BuildBar({Item("A", 1)});
+    const HMENU hParent = TestSupport::BuildBar({Item("A", 1)});
     Menu::MenuIdCounter = 32767;
     const HMENU hBefore = CreatePopupMenu();
     ExpectOverflow([&] { Menu::AddSubMenu(hParent, "P", "I", 0); });
     const HMENU hAfter = CreatePopupMenu();
-    EXPECT_EQ(Render(hParent), "A#1");
+    EXPECT_EQ(MenuTreeText(hParent), "A=1");
     EXPECT_EQ(Menu::MenuIdCounter, 32767);
     // Handles are handed out in increasing order: a popup made by the failed call would lie
     // between the two probes.

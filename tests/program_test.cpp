@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -17,54 +16,27 @@
 #include <string>
 #include <vector>
 
-#include "forms/frmMenuItem.h"
-#include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "platform/debug_output.h"
-#include "tests/menu_tree_text.h"
+#include "tests/support/captions.h"
+#include "tests/support/clicks.h"
+#include "tests/support/dialog_options.h"
 #include "tests/support/draw_counter.h"
+#include "tests/support/lines.h"
+#include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/widgets.h"
 
 using namespace TestSupport;
 
 namespace {
 
-using MenuText::CaptionAt;
-
-const QString kContinue = "Continue.";
-const QString kItemBefore = "Insert Item Before this Point.";
-const QString kItemAfter = "Insert Item After this Point.";
-const QString kSubMenuBefore = "Insert Sub-menu Before this Point.";
-const QString kSubMenuAfter = "Insert Sub-menu After this Point.";
-const QString kDelete = "Delete Item.";
-
-frmOrvane& Main() {
-    return Forms::DefaultInstance<frmOrvane>();
-}
-frmMenuItem& Dialog() {
-    return Forms::DefaultInstance<frmMenuItem>();
-}
-
 // ---- The live menu tree, read through the service ----------------------------------------------
 
-// Entries joined by ", ": a plain item as caption#id (#mnu for the design-time item), a popup
-// entry as caption{entries}.
-std::string Render(HMENU hMenu) {
-    std::string text;
-    for (int position = 0; position < GetMenuItemCount(hMenu); ++position) {
-        text += (position > 0 ? ", " : "") + CaptionAt(hMenu, position);
-        if (const HMENU hPopup = GetSubMenu(hMenu, position)) {
-            text += "{" + Render(hPopup) + "}";
-        } else {
-            const int id = GetMenuItemID(hMenu, position);
-            text += id == Main().mnuMenuItem.CommandId() ? "#mnu" : "#" + std::to_string(id);
-        }
-    }
-    return text;
-}
-
+// The live menu tree, with the design-time item's identifier written as "mnu".
 std::string Tree() {
-    return Render(GetMenu(Main().hWnd()));
+    return MenuTreeText(GetMenu(Main().hWnd()), {{Main().mnuMenuItem.CommandId(), "mnu"}});
 }
 
 // The identifier of the first plain item in pre-order with that caption; -1 if there is none.
@@ -84,45 +56,10 @@ int32_t IdOf(const std::string& caption) {
     return IdOf(GetMenu(Main().hWnd()), caption);
 }
 
-std::vector<std::string> TopLevelCaptions() {
-    std::vector<std::string> captions;
-    const HMENU hBar = GetMenu(Main().hWnd());
-    captions.reserve(static_cast<size_t>(std::max(GetMenuItemCount(hBar), 0)));
-    for (int position = 0; position < GetMenuItemCount(hBar); ++position) {
-        captions.push_back(CaptionAt(hBar, position));
-    }
-    return captions;
-}
-
 // ---- The screen ---------------------------------------------------------------------------------
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
-QWidget* MainWidget() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->windowTitle() == "Orvane") {
-            return w;
-        }
-    }
-    return nullptr;
-}
-
-QPushButton* Button(const QString& caption) {
-    QWidget* main = MainWidget();
-    for (QPushButton* button : main ? main->findChildren<QPushButton*>() : QList<QPushButton*>{}) {
-        if (button->text() == caption) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
 QMenuBar* ScreenMenuBar() {
-    QWidget* main = MainWidget();
+    QWidget* main = MainWindow();
     return main ? main->findChild<QMenuBar*>() : nullptr;
 }
 
@@ -176,9 +113,7 @@ QMenu* OpenOnScreen(const std::vector<QString>& path) {
 std::vector<std::string> ScreenPopup(const std::vector<QString>& path) {
     std::vector<std::string> texts;
     if (QMenu* menu = OpenOnScreen(path)) {
-        for (QAction* action : menu->actions()) {
-            texts.push_back(action->text().toStdString());
-        }
+        texts = Texts(menu->actions());
         menu->hide();
     }
     if (QMenuBar* bar = ScreenMenuBar()) {
@@ -200,16 +135,7 @@ bool ClickOnScreen(std::vector<QString> path) {
     if (!action) {
         return false;
     }
-    const QPointF at = menu->actionGeometry(action).center();
-    const QPointF global = menu->mapToGlobal(at);
-    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(menu, &move);
-    QCoreApplication::sendEvent(menu, &press);
-    QCoreApplication::sendEvent(menu, &release);
+    ClickEntry(menu, action);
     return true;
 }
 
@@ -218,30 +144,12 @@ bool ClickOnScreen(std::vector<QString> path) {
 using Act = std::function<void()>;
 using Answers = std::vector<ModalAnswer>;
 
-void Arm(const Answers& answers) {
-    for (const ModalAnswer& answer : answers) {
-        AnswerNextModal(answer);
-    }
-}
-
-// Presses one of the main window's buttons on screen; the answers take the windows it opens.
-void Press(const QString& caption, const Answers& answers = {}) {
-    QPushButton* button = Button(caption);
-    ASSERT_NE(button, nullptr) << caption.toStdString();
-    Arm(answers);
-    button->click();
-    if (!answers.empty()) {
-        EXPECT_TRUE(WaitUntilAnswered());
-    }
-    Settle();
-}
-
 // "Add Item to Menu Bar", answered with the popup caption and the item caption.
 Act Add(const std::string& popup, const std::string& item) {
-    return [=] { Press("Add Item to Menu Bar", {PromptOk(popup), PromptOk(item)}); };
+    return [=] { PressMainButton("Add Item to Menu Bar", {PromptOk(popup), PromptOk(item)}); };
 }
 Act AddAnswered(const Answers& answers) {
-    return [=] { Press("Add Item to Menu Bar", answers); };
+    return [=] { PressMainButton("Add Item to Menu Bar", answers); };
 }
 
 ModalAnswer Choose(const QString& option) {
@@ -261,7 +169,7 @@ ModalAnswer CloseAfterSelecting(const QString& option) {
 Act Command(WPARAM wParam, const ModalAnswer& dialog, const Answers& prompts = {}) {
     return [=] {
         AnswerNextModal(dialog);
-        Arm(prompts);
+        AnswerNextModals(prompts);
         SendMessageA(Main().hWnd(), WM_COMMAND, wParam, 0);
         EXPECT_TRUE(AllAnswered());
     };
@@ -281,7 +189,7 @@ Act PickOnScreen(const std::vector<QString>& path, const ModalAnswer& dialog,
                  const Answers& prompts = {}) {
     return [=] {
         AnswerNextModal(dialog);
-        Arm(prompts);
+        AnswerNextModals(prompts);
         ASSERT_TRUE(ClickOnScreen(path)) << "not on screen: " << path.back().toStdString();
         EXPECT_TRUE(WaitUntilAnswered());
         Settle();
@@ -296,21 +204,8 @@ struct Step {
     Act check{};                    // anything further to check afterwards
 };
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ProgramFixture {
   protected:
-    void SetUp() override {
-        Menu::MenuIdCounter = 0;
-        Menu::ItemNameCounter = 0;
-        Menu::SubmenuNameCounter = 0;
-        Main().Load();
-        ASSERT_NE(MainWidget(), nullptr) << "the Load event shows the main window";
-        Settle();
-    }
-    void TearDown() override {
-        Main().Unload();
-        Settle();
-    }
-
     void RunSession(const std::vector<Step>& steps) {
         for (const Step& step : steps) {
             SCOPED_TRACE(step.what);
@@ -320,7 +215,8 @@ class ProgramTest : public ::testing::Test {
             if (step.redrawn) {
                 EXPECT_EQ(draws.count > 0, *step.redrawn);
             }
-            EXPECT_EQ(ScreenTopLevel(), TopLevelCaptions()) << "the screen's menu bar";
+            EXPECT_EQ(ScreenTopLevel(), Captions(GetMenu(Main().hWnd())))
+                << "the screen's menu bar";
             EXPECT_FALSE(Dialog().IsLoaded());
             if (step.check) {
                 step.check();
@@ -335,7 +231,7 @@ class ProgramTest : public ::testing::Test {
 // ---- Sessions -----------------------------------------------------------------------------------
 
 TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
-    QWidget* main = MainWidget();
+    QWidget* main = MainWindow();
     EXPECT_EQ(Tree(), "");
     EXPECT_FALSE(GetMenu(Main().hWnd())) << "a hidden design-time menu leaves no menu bar";
     EXPECT_TRUE(ScreenTopLevel().empty());
@@ -345,8 +241,8 @@ TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
               reinterpret_cast<LONG_PTR>(&Forms::Form::RuntimeWindowProc));
 
     // Twips at 15 to the pixel; the buttons are centred across the 256-pixel client area.
-    QPushButton* add = Button("Add Item to Menu Bar");
-    QPushButton* dump = Button("Dump  to Debug Window");
+    QPushButton* add = MainButton("Add Item to Menu Bar");
+    QPushButton* dump = MainButton("Dump  to Debug Window");
     ASSERT_NE(add, nullptr);
     ASSERT_NE(dump, nullptr);
     QWidget* client = add->parentWidget();
@@ -366,49 +262,49 @@ TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
 }
 
 TEST_F(ProgramTest, AddingPopupsAndInsertingItems) {
-    const std::string file = "File{New#103, Open#mnu, Item_06#104}";
+    const std::string file = "File{New=103 Open=mnu Item_06=104}";
     const std::string edit =
-        "Edit{Find{Next#105, Previous#107}, Cut#101, Copy#100, Paste#102, Extras{Plain#106}}";
+        "Edit{Find{Next=105 Previous=107} Cut=101 Copy=100 Paste=102 Extras{Plain=106}}";
     RunSession({
         {"the first Add fills in and shows the design-time popup; no identifier is spent",
-         Add("File", "Open"), "File{Open#mnu}", true,
+         Add("File", "Open"), "File{Open=mnu}", true,
          [] {
              EXPECT_TRUE(Main().mnuSubMenu.Visible());
              EXPECT_EQ(Menu::MenuIdCounter, 0);
              EXPECT_EQ(ScreenPopup({"File"}), std::vector<std::string>{"Open"});
          }},
         {"the second Add appends a run-time popup to the right; its item takes 100",
-         Add("Edit", "Copy"), "File{Open#mnu}, Edit{Copy#100}", true},
+         Add("Edit", "Copy"), "File{Open=mnu} Edit{Copy=100}", true},
         {"an item before the first item of a popup",
          Pick("Copy", Choose(kItemBefore), {PromptOk("Cut")}),
-         "File{Open#mnu}, Edit{Cut#101, Copy#100}", true},
+         "File{Open=mnu} Edit{Cut=101 Copy=100}", true},
         {"an item after the last item of a popup",
          Pick("Copy", Choose(kItemAfter), {PromptOk("Paste")}),
-         "File{Open#mnu}, Edit{Cut#101, Copy#100, Paste#102}", true},
+         "File{Open=mnu} Edit{Cut=101 Copy=100 Paste=102}", true},
         {"the design-time item is clicked like any other, on screen",
          PickOnScreen({"File", "Open"}, Choose(kItemBefore), {PromptOk("New")}),
-         "File{New#103, Open#mnu}, Edit{Cut#101, Copy#100, Paste#102}", true,
+         "File{New=103 Open=mnu} Edit{Cut=101 Copy=100 Paste=102}", true,
          [] {
              EXPECT_EQ(ScreenPopup({"File"}), (std::vector<std::string>{"New", "Open"}));
          }},
         {"the prompt offers a new default caption, not the clicked one",
          Pick("Open", Choose(kItemAfter), {PromptKeepDefault()}),
-         "File{New#103, Open#mnu, Item_06#104}, Edit{Cut#101, Copy#100, Paste#102}", true},
+         "File{New=103 Open=mnu Item_06=104} Edit{Cut=101 Copy=100 Paste=102}", true},
         {"a sub-menu before an item, inside the same popup",
          Pick("Cut", Choose(kSubMenuBefore), {PromptOk("Find"), PromptOk("Next")}),
-         file + ", Edit{Find{Next#105}, Cut#101, Copy#100, Paste#102}", true},
+         file + " Edit{Find{Next=105} Cut=101 Copy=100 Paste=102}", true},
         {"a sub-menu after the last item of a popup",
          Pick("Paste", Choose(kSubMenuAfter), {PromptOk("Extras"), PromptOk("Plain")}),
-         file + ", Edit{Find{Next#105}, Cut#101, Copy#100, Paste#102, Extras{Plain#106}}", true},
+         file + " Edit{Find{Next=105} Cut=101 Copy=100 Paste=102 Extras{Plain=106}}", true},
         {"an item after an item of a nested popup, clicked on screen",
          PickOnScreen({"Edit", "Find", "Next"}, Choose(kItemAfter), {PromptOk("Previous")}),
-         file + ", " + edit, true},
+         file + " " + edit, true},
         {"Continue changes nothing and does not redraw", Pick("Previous", Choose(kContinue)),
-         file + ", " + edit, false},
+         file + " " + edit, false},
         {"the close box after selecting an action is Continue",
-         Pick("Previous", CloseAfterSelecting(kDelete)), file + ", " + edit, false},
+         Pick("Previous", CloseAfterSelecting(kDelete)), file + " " + edit, false},
         {"the whole wParam is the identifier: 0x10000 + 100 is no item's, so Copy stays",
-         Command(0x10000 + 100, Choose(kDelete)), file + ", " + edit, false,
+         Command(0x10000 + 100, Choose(kDelete)), file + " " + edit, false,
          [] { EXPECT_EQ(SeenModals().back().title, "") << "no caption for an unknown command"; }},
     });
 }
@@ -424,57 +320,57 @@ TEST_F(ProgramTest, CancelledPromptsChangeNothingButRedraw) {
         {"Add with the second answer emptied", AddAnswered({PromptOk("File"), PromptEmptied()}), "",
          true, [] { EXPECT_FALSE(Main().mnuSubMenu.Visible()); }},
         {"the next successful Add still uses the design-time popup", Add("File", "Open"),
-         "File{Open#mnu}", true},
+         "File{Open=mnu}", true},
         {"an item insertion cancelled", Pick("Open", Choose(kItemBefore), {PromptCancel()}),
-         "File{Open#mnu}", true, [] { EXPECT_EQ(Menu::MenuIdCounter, 0); }},
+         "File{Open=mnu}", true, [] { EXPECT_EQ(Menu::MenuIdCounter, 0); }},
         {"an item insertion closed by the prompt's close box",
-         Pick("Open", Choose(kItemAfter), {PromptCloseBox()}), "File{Open#mnu}", true},
+         Pick("Open", Choose(kItemAfter), {PromptCloseBox()}), "File{Open=mnu}", true},
         {"a sub-menu insertion with its item caption emptied",
          Pick("Open", Choose(kSubMenuBefore), {PromptOk("Tools"), PromptEmptied()}),
-         "File{Open#mnu}", true, [] { EXPECT_EQ(Menu::MenuIdCounter, 0); }},
+         "File{Open=mnu}", true, [] { EXPECT_EQ(Menu::MenuIdCounter, 0); }},
         {"a sub-menu insertion left with Esc", Pick("Open", Choose(kSubMenuAfter), {PromptEsc()}),
-         "File{Open#mnu}", true},
+         "File{Open=mnu}", true},
         {"the next insertion takes the identifier a cancelled one would have used",
-         Pick("Open", Choose(kItemAfter), {PromptOk("Save")}), "File{Open#mnu, Save#100}", true},
+         Pick("Open", Choose(kItemAfter), {PromptOk("Save")}), "File{Open=mnu Save=100}", true},
     });
 }
 
 TEST_F(ProgramTest, DeletingTakesEmptiedPopupsWithIt) {
     RunSession({
-        {"design-time popup", Add("File", "Open"), "File{Open#mnu}", true},
-        {"run-time popup", Add("Edit", "Copy"), "File{Open#mnu}, Edit{Copy#100}", true},
+        {"design-time popup", Add("File", "Open"), "File{Open=mnu}", true},
+        {"run-time popup", Add("Edit", "Copy"), "File{Open=mnu} Edit{Copy=100}", true},
         {"a sub-menu after Copy",
          Pick("Copy", Choose(kSubMenuAfter), {PromptOk("Find"), PromptOk("Next")}),
-         "File{Open#mnu}, Edit{Copy#100, Find{Next#101}}", true},
+         "File{Open=mnu} Edit{Copy=100 Find{Next=101}}", true},
         {"a sub-menu before Next",
          Pick("Next", Choose(kSubMenuBefore), {PromptOk("Deep"), PromptOk("Down")}),
-         "File{Open#mnu}, Edit{Copy#100, Find{Deep{Down#102}, Next#101}}", true},
+         "File{Open=mnu} Edit{Copy=100 Find{Deep{Down=102} Next=101}}", true},
         {"a popup that keeps other entries stays", Pick("Next", Choose(kDelete)),
-         "File{Open#mnu}, Edit{Copy#100, Find{Deep{Down#102}}}", true},
+         "File{Open=mnu} Edit{Copy=100 Find{Deep{Down=102}}}", true},
         {"the first entry of a popup", Pick("Copy", Choose(kDelete)),
-         "File{Open#mnu}, Edit{Find{Deep{Down#102}}}", true},
+         "File{Open=mnu} Edit{Find{Deep{Down=102}}}", true},
         {"the last item three popups down takes all three with it, on screen",
-         PickOnScreen({"Edit", "Find", "Deep", "Down"}, Choose(kDelete)), "File{Open#mnu}", true},
+         PickOnScreen({"Edit", "Find", "Deep", "Down"}, Choose(kDelete)), "File{Open=mnu}", true},
         {"the design-time item, the last one: the menu bar is empty",
          PickOnScreen({"File", "Open"}, Choose(kDelete)), "", true,
          [] { EXPECT_TRUE(Main().mnuSubMenu.Visible()) << "the program never hides it again"; }},
         {"Add now appends a run-time popup; the design-time menu does not come back",
-         Add("Help", "About"), "Help{About#103}", true},
+         Add("Help", "About"), "Help{About=103}", true},
         {"and the next one goes to its right", Add("Window", "Tile"),
-         "Help{About#103}, Window{Tile#104}", true,
+         "Help{About=103} Window{Tile=104}", true,
          [] { EXPECT_EQ(ScreenPopup({"Window"}), std::vector<std::string>{"Tile"}); }},
     });
 }
 
 TEST_F(ProgramTest, AnOverflowIsReportedAndLeavesTheMenusAsTheyWere) {
-    const std::string before = "File{Open#mnu}, Edit{Copy#100}";
+    const std::string before = "File{Open=mnu} Edit{Copy=100}";
     auto reportedOverflow = [] {
         ASSERT_FALSE(SeenModals().empty());
         EXPECT_TRUE(SeenModals().back().text.contains("Overflow")) << "a message box reports it";
         EXPECT_EQ(Menu::MenuIdCounter, 32767);
     };
     RunSession({
-        {"design-time popup", Add("File", "Open"), "File{Open#mnu}", true},
+        {"design-time popup", Add("File", "Open"), "File{Open=mnu}", true},
         {"run-time popup; then the identifiers run out", Add("Edit", "Copy"), before, true,
          [] { Menu::MenuIdCounter = 32767; }},
         {"Add", AddAnswered({PromptOk("Help"), PromptOk("About"), DismissMessageBox()}), before,
@@ -487,7 +383,7 @@ TEST_F(ProgramTest, AnOverflowIsReportedAndLeavesTheMenusAsTheyWere) {
          PickOnScreen({"Edit", "Copy"}, Choose(kSubMenuAfter),
                       {PromptOk("Find"), PromptOk("Next"), DismissMessageBox()}),
          before, std::nullopt, reportedOverflow},
-        {"the program goes on", PickOnScreen({"Edit", "Copy"}, Choose(kDelete)), "File{Open#mnu}",
+        {"the program goes on", PickOnScreen({"Edit", "Copy"}, Choose(kDelete)), "File{Open=mnu}",
          true},
     });
 }
@@ -500,21 +396,12 @@ TEST_F(ProgramTest, ButtonClicksNeverOpenTheDialog) {
     AnswerNextModal([](QWidget* modal) { CloseByCloseBox(modal); });
     SendMessageA(Main().hWnd(), WM_COMMAND, static_cast<WPARAM>(IdOf("Open")),
                  HandleAsLParam(Main().cmdDumpToDebug.hWnd()));
-    Press("Dump  to Debug Window");
+    PressMainButton("Dump  to Debug Window");
     Settle();
     Forms::Debug::SetSink(nullptr);
     EXPECT_EQ(DiscardUnusedAnswers(), 1);
     EXPECT_EQ(SeenModals().size(), 2u) << "only the two prompts of Add";
-    EXPECT_EQ(Tree(), "File{Open#mnu}");
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
+    EXPECT_EQ(Tree(), "File{Open=mnu}");
 }
 
 TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
@@ -524,14 +411,14 @@ TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
 
     std::ostringstream atStart;
     Forms::Debug::SetSink(&atStart);
-    Press("Dump  to Debug Window");
+    PressMainButton("Dump  to Debug Window");
 
     Forms::Debug::SetSink(nullptr);
     Add("File", "Open")();
     Add("Edit", "Copy")();
     std::ostringstream afterAdds;
     Forms::Debug::SetSink(&afterAdds);
-    Press("Dump  to Debug Window");
+    PressMainButton("Dump  to Debug Window");
     Forms::Debug::SetSink(nullptr);
 
     if (!Forms::Debug::Enabled) {
@@ -557,7 +444,7 @@ TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
         expected.push_back(row);
     }
     EXPECT_EQ(Lines(afterAdds.str()), expected);
-    EXPECT_EQ(Tree(), "File{Open#mnu}, Edit{Copy#100}") << "the walk changes nothing";
+    EXPECT_EQ(Tree(), "File{Open=mnu} Edit{Copy=100}") << "the walk changes nothing";
 }
 
 // ---- The window hook on its own -----------------------------------------------------------------
@@ -718,7 +605,7 @@ TEST(ProgramEnd, TheMainWindowGoingUnhooksItAndEndsTheProgram) {
         {"the close box, as the window system sends it",
          [](HWND hWnd) { SendMessageA(hWnd, WM_CLOSE, 0, 0); }},
         {"the window destroyed from outside",
-         [](HWND) { MainWidget()->windowHandle()->destroy(); }},
+         [](HWND) { MainWindow()->windowHandle()->destroy(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QWindow>
 #include <algorithm>
@@ -38,8 +37,6 @@
 #include <string>
 #include <vector>
 
-#include "forms/frmMenuItem.h"
-#include "forms/frmOrvane.h"
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "platform/qt/event_boundary.h"
@@ -47,9 +44,16 @@
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service_audit.h"
 #include "tests/reference_model.h"
+#include "tests/support/captions.h"
+#include "tests/support/clicks.h"
+#include "tests/support/counters.h"
+#include "tests/support/dialog_options.h"
 #include "tests/support/draw_counter.h"
+#include "tests/support/lines.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_forms.h"
 #include "tests/support/real_input.h"
+#include "tests/support/widgets.h"
 
 using namespace TestSupport;
 using Reference::DialogAnswer;
@@ -60,19 +64,6 @@ using Reference::PromptAnswer;
 using Reference::PromptReply;
 
 namespace {
-
-frmOrvane& Main() {
-    return Forms::DefaultInstance<frmOrvane>();
-}
-frmMenuItem& Dialog() {
-    return Forms::DefaultInstance<frmMenuItem>();
-}
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
 
 std::optional<uint64_t> EnvNumber(const char* name) {
     const char* value = std::getenv(name);
@@ -111,16 +102,6 @@ class Rng {
 
 // ---- The live tree, read through the service ---------------------------------------------------
 
-std::string FullCaption(HMENU hMenu, int position) {
-    const auto uPosition = static_cast<UINT>(position);
-    const int length = GetMenuStringA(hMenu, uPosition, nullptr, 0, MF_BYPOSITION);
-    std::string caption(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-    const int written = GetMenuStringA(hMenu, uPosition, caption.data(),
-                                       static_cast<int>(caption.size()), MF_BYPOSITION);
-    caption.resize(static_cast<size_t>(written > 0 ? written : 0));
-    return caption;
-}
-
 // Reads a menu and everything below it. A popup met a second time (named by two entries, or
 // hanging inside itself) is reported and not read again, so a broken tree cannot loop.
 std::vector<Entry> ReadMenu(HMENU hMenu, std::set<uint32_t>& seen,
@@ -129,7 +110,7 @@ std::vector<Entry> ReadMenu(HMENU hMenu, std::set<uint32_t>& seen,
     const int count = GetMenuItemCount(hMenu);
     for (int position = 0; position < count; ++position) {
         Entry entry;
-        entry.caption = FullCaption(hMenu, position);
+        entry.caption = CaptionAt(hMenu, position);
         const int id = GetMenuItemID(hMenu, position);
         const HMENU hPopup = GetSubMenu(hMenu, position);
         if (hPopup) {
@@ -206,25 +187,6 @@ bool SameTree(const std::vector<Entry>& a, const std::vector<Entry>& b) {
 
 QMenuBar* ScreenMenuBar() {
     return Forms::QtRendering::FormMenuBar(Main().hWnd());
-}
-
-QPushButton* Button(const QString& caption) {
-    QWidget* client = Forms::QtRendering::FormClientArea(Main().hWnd());
-    for (QPushButton* button :
-         client ? client->findChildren<QPushButton*>() : QList<QPushButton*>{}) {
-        if (button->text() == caption) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
-std::vector<std::string> Texts(const QList<QAction*>& actions) {
-    std::vector<std::string> texts;
-    for (QAction* action : actions) {
-        texts.push_back(action->text().toStdString());
-    }
-    return texts;
 }
 
 std::vector<std::string> Captions(const std::vector<Entry>& menu) {
@@ -331,17 +293,8 @@ std::string Describe(const PromptAnswer& answer) {
     return "?";
 }
 
-const QString kOptions[] = {
-    "Continue.",
-    "Insert Item Before this Point.",
-    "Insert Item After this Point.",
-    "Insert Sub-menu Before this Point.",
-    "Insert Sub-menu After this Point.",
-    "Delete Item.",
-};
-
 std::string Describe(const DialogAnswer& answer) {
-    const std::string option = kOptions[answer.option].toStdString();
+    const std::string option = kDialogOptions[answer.option].toStdString();
     switch (answer.reply) {
         case DialogReply::Ok:
             return "\"" + option + "\" Ok";
@@ -376,7 +329,7 @@ ModalAnswer PromptAnswerFor(const PromptAnswer& answer) {
 }
 
 ModalAnswer DialogAnswerFor(const DialogAnswer& answer) {
-    const QString option = kOptions[answer.option];
+    const QString option = kDialogOptions[answer.option];
     switch (answer.reply) {
         case DialogReply::Ok:
             return DialogChoose(option);
@@ -427,15 +380,6 @@ std::string Describe(const Modal& modal) {
         text += " default " + Reference::Quote(modal.defaultText);
     }
     return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // ---- One session
@@ -535,9 +479,7 @@ class Session {
             ~KeepErrors() { std::cerr.rdbuf(saved); }
         } keepErrors{std::cerr.rdbuf(errors_.rdbuf())};
         const Reference::Counters start = model_.CountersNow();
-        Menu::MenuIdCounter = start.menuId;
-        Menu::ItemNameCounter = start.itemName;
-        Menu::SubmenuNameCounter = start.submenuName;
+        SetCounters(start.menuId, start.itemName, start.submenuName);
         previous_ = start;
         Main().Load();
         Settle();
@@ -716,15 +658,15 @@ class Session {
         }
     }
 
-    static QWindow* MainWindow() {
-        QWidget* window = Forms::QtRendering::FormWidget(Main().hWnd());
+    static QWindow* MainWindowHandle() {
+        QWidget* window = MainWindow();
         return window ? window->windowHandle() : nullptr;
     }
 
     // Input to the main window that a modal window disables.
     static void Intrude(int kind) {
-        QWindow* window = MainWindow();
-        QPushButton* add = Button("Add Item to Menu Bar");
+        QWindow* window = MainWindowHandle();
+        QPushButton* add = MainButton("Add Item to Menu Bar");
         if (!window || !add) {
             return;
         }
@@ -774,7 +716,7 @@ class Session {
     }
 
     bool PressAdd() {
-        QPushButton* button = Button("Add Item to Menu Bar");
+        QPushButton* button = MainButton("Add Item to Menu Bar");
         const Reference::Outcome expected = model_.PressAdd(RandomPromptAnswers());
         Note("Add Item to Menu Bar" + DescribeAnswers(expected, nullptr));
         if (!button) {
@@ -784,7 +726,7 @@ class Session {
         Arm(expected, nullptr);
         // One time in eight a double or triple click, all of it given before any is handled:
         // still one prompt chain.
-        QWindow* window = MainWindow();
+        QWindow* window = MainWindowHandle();
         if (window && rng_.Chance(12)) {
             ++tally_.bursts;
             Burst(window, window->mapFromGlobal(button->mapToGlobal(button->rect().center())),
@@ -850,9 +792,9 @@ class Session {
                     // it: then it sits in the bar's extension menu, and is triggered.
                     QMenuBar* bar = ScreenMenuBar();
                     if (!opened.empty()) {
-                        ClickWithMouse(opened.back(), action);
+                        ClickEntry(opened.back(), action);
                     } else if (ShownOnBar(bar, action)) {
-                        ClickWithMouse(bar, action);
+                        ClickEntry(bar, action);
                     } else {
                         action->trigger();
                     }
@@ -874,24 +816,6 @@ class Session {
         return bar->rect().contains(geometry) &&
                !(extension && extension->isVisible() &&
                  geometry.right() >= extension->geometry().left());
-    }
-
-    static void ClickWithMouse(QWidget* menu, QAction* action) {
-        const QRect geometry = qobject_cast<QMenu*>(menu)
-                                   ? static_cast<QMenu*>(menu)->actionGeometry(action)
-                                   : static_cast<QMenuBar*>(menu)->actionGeometry(action);
-        // A long caption makes an entry wider than the screen, which the menu is cut to: the click
-        // goes to the part of the entry that is there.
-        const QPointF at = geometry.intersected(menu->rect()).center();
-        const QPointF global = menu->mapToGlobal(at);
-        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(menu, &move);
-        QCoreApplication::sendEvent(menu, &press);
-        QCoreApplication::sendEvent(menu, &release);
     }
 
     // Opens the popups down to the item's menu; returns the item's action, or nullptr.
@@ -937,7 +861,7 @@ class Session {
 
     bool Dump() {
         Note("Dump  to Debug Window");
-        QPushButton* button = Button("Dump  to Debug Window");
+        QPushButton* button = MainButton("Dump  to Debug Window");
         if (!button) {
             return Fail({"no button \"Dump  to Debug Window\" on screen"});
         }

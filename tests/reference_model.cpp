@@ -123,8 +123,8 @@ std::string Render(const std::vector<Entry>& menu) {
     std::string text;
     for (size_t i = 0; i < menu.size(); ++i) {
         const Entry& entry = menu[i];
-        text += (i > 0 ? ", " : "") + Quote(entry.caption);
-        text += entry.popup ? "{" + Render(entry.entries) + "}" : "#" + std::to_string(entry.id);
+        text += (i > 0 ? " " : "") + Quote(entry.caption);
+        text += entry.popup ? "{" + Render(entry.entries) + "}" : "=" + std::to_string(entry.id);
     }
     return text;
 }

@@ -26,8 +26,8 @@ struct Entry {
     uint32_t handle = 0;  // popup entries only
 };
 
-// One line per entry, nested with braces: "File"{"Open"#40000, "Edit"{...}}. Captions are
-// quoted and escaped, long ones shortened to their start and their length in bytes.
+// The entries in the tests' menu tree notation, "File"{"Open"=40000 "Edit"{...}}, with the
+// captions quoted and escaped, long ones shortened to their start and their length in bytes.
 std::string Render(const std::vector<Entry>& menu);
 // One caption as Render writes it.
 std::string Quote(const std::string& caption);

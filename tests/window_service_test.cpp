@@ -13,37 +13,18 @@
 
 #include "platform/window_service.h"
 #include "platform/window_service_audit.h"
+#include "tests/support/menu_tree_text.h"
 
 namespace {
 
 // ---- Menus written as text -------------------------------------------------------------------
-// "[Open=1 Recent{a.txt=2} Quit=3]": plain items as caption=identifier, a popup entry as
-// caption{its entries}. An invalid handle renders as "invalid".
+// "[Open=1 Recent{a.txt=2} Quit=3]": the tests' menu tree notation in brackets, so that a menu is
+// one token of a case's log. An invalid handle renders as "invalid".
 
-std::string Caption(HMENU menu, int position) {
-    char buffer[256];
-    const int length =
-        GetMenuStringA(menu, static_cast<UINT>(position), buffer, sizeof buffer, MF_BYPOSITION);
-    return std::string(buffer, static_cast<size_t>(length));
-}
+using TestSupport::CaptionAt;
 
 std::string Render(HMENU menu) {
-    const int count = GetMenuItemCount(menu);
-    if (count < 0) {
-        return "invalid";
-    }
-    std::string text = "[";
-    for (int position = 0; position < count; ++position) {
-        text += (position ? " " : "") + Caption(menu, position);
-        const int id = GetMenuItemID(menu, position);
-        if (const HMENU popup = GetSubMenu(menu, position)) {
-            const std::string inner = Render(popup);
-            text += "{" + inner.substr(1, inner.size() - 2) + "}" + (id != -1 ? "!id" : "");
-        } else {
-            text += "=" + std::to_string(id);
-        }
-    }
-    return text + "]";
+    return GetMenuItemCount(menu) < 0 ? "invalid" : "[" + TestSupport::MenuTreeText(menu) + "]";
 }
 
 // Builds menus from the same notation.
@@ -209,7 +190,8 @@ const MenuCase kMenuCases[] = {
          AppendMenuA(m, MF_STRING, 1, "&File\tCtrl+F");
          AppendMenuA(m, MF_STRING, 2, nullptr);
          char buffer[4] = "abc";
-         log << (Caption(m, 0) == "&File\tCtrl+F") << static_cast<long long>(Caption(m, 1).size())
+         log << (CaptionAt(m, 0) == "&File\tCtrl+F")
+             << static_cast<long long>(CaptionAt(m, 1).size())
              << GetMenuStringA(m, 0, buffer, 1, MF_BYPOSITION) << std::to_string(buffer[0])
              << GetMenuStringA(m, 0, nullptr, 0, MF_BYPOSITION)
              << GetMenuStringA(m, 0, buffer, 0, MF_BYPOSITION);

@@ -239,6 +239,12 @@ void AnswerNextModal(ModalAnswer answer) {
     S().answers.push_back(std::move(answer));
 }
 
+void AnswerNextModals(const std::vector<ModalAnswer>& answers) {
+    for (const ModalAnswer& answer : answers) {
+        AnswerNextModal(answer);
+    }
+}
+
 bool AllAnswered() {
     return S().answers.empty() && S().inFlight == 0;
 }
@@ -279,30 +285,32 @@ QLineEdit* PromptField(QWidget* modal) {
     return modal ? modal->findChild<QLineEdit*>(QStringLiteral("InputBoxText")) : nullptr;
 }
 
-bool ClickButton(QWidget* modal, const QString& caption) {
+namespace {
+
+// Clicks the visible, enabled widget of that kind whose caption matches, '&' ignored; a test
+// failure naming what when there is none.
+template <typename Clickable>
+bool ClickCaptioned(QWidget* modal, const QString& caption, const char* what) {
     const QString wanted = StripMnemonic(caption);
-    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
-        if (button->isVisible() && button->isEnabled() && StripMnemonic(button->text()) == wanted) {
-            button->click();
+    for (Clickable* widget : modal->findChildren<Clickable*>()) {
+        if (widget->isVisible() && widget->isEnabled() && StripMnemonic(widget->text()) == wanted) {
+            widget->click();
             return true;
         }
     }
-    ADD_FAILURE() << "No enabled button \"" << caption.toStdString() << "\" in "
+    ADD_FAILURE() << "No enabled " << what << " \"" << caption.toStdString() << "\" in "
                   << Describe(modal).toStdString();
     return false;
 }
 
+}  // namespace
+
+bool ClickButton(QWidget* modal, const QString& caption) {
+    return ClickCaptioned<QAbstractButton>(modal, caption, "button");
+}
+
 bool SelectOption(QWidget* modal, const QString& caption) {
-    const QString wanted = StripMnemonic(caption);
-    for (QRadioButton* option : modal->findChildren<QRadioButton*>()) {
-        if (option->isVisible() && option->isEnabled() && StripMnemonic(option->text()) == wanted) {
-            option->click();
-            return true;
-        }
-    }
-    ADD_FAILURE() << "No enabled option \"" << caption.toStdString() << "\" in "
-                  << Describe(modal).toStdString();
-    return false;
+    return ClickCaptioned<QRadioButton>(modal, caption, "option");
 }
 
 void CloseByCloseBox(QWidget* modal) {

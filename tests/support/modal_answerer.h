@@ -31,6 +31,8 @@ void InstallModalWatcher();
 
 // Queues an answer for the next modal window that is shown.
 void AnswerNextModal(ModalAnswer answer);
+// Queues the answers for the next modal windows, in order.
+void AnswerNextModals(const std::vector<ModalAnswer>& answers);
 
 // True when every armed answer has been used.
 bool AllAnswered();
