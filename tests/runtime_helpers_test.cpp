@@ -295,6 +295,7 @@ TEST_F(InputBoxTest, StaysAboveTheWindowInUseWithoutBelongingToIt) {
 }
 
 TEST_F(InputBoxTest, WithoutTitleIsTitledWithTheProgramsName) {
+    SetProgramName("Orvane");
     AnswerNextModal(PromptKeepDefault());
     EXPECT_EQ(InputBox("Name?"), "");
     ASSERT_EQ(SeenModals().size(), 1u);
@@ -314,6 +315,7 @@ TEST(ReportError, OverflowInAnEventShowsABoxAndTheProgramGoesOn) {
         DismissMessageBox()(modal);
     });
 
+    SetProgramName("Orvane");
     testing::internal::CaptureStderr();
     QMetaObject::invokeMethod(
         qApp,
@@ -337,7 +339,7 @@ TEST(ReportError, OverflowInAnEventShowsABoxAndTheProgramGoesOn) {
     ASSERT_EQ(SeenModals().size(), 1u);
     EXPECT_EQ(SeenModals()[0].title, "Orvane");
     const QString text = SeenModals()[0].text;
-    EXPECT_TRUE(text.contains("no numbers left for new menu entries")) << text.toStdString();
+    EXPECT_TRUE(text.contains("(Error 6: Overflow)")) << text.toStdString();
     EXPECT_NE(err.find(text.toStdString()), std::string::npos) << err;
 }
 

@@ -17,9 +17,9 @@ void RunEvent(Handler&& handler) noexcept {
     } catch (const RuntimeError& error) {
         ReportError(error);
     } catch (const std::bad_alloc&) {
-        ReportError(RuntimeError(7, "Out of memory"));
+        ReportError(RuntimeError(ErrOutOfMemory, ErrorName(ErrOutOfMemory)));
     } catch (const std::exception& error) {
-        ReportError(RuntimeError(51, std::string("Internal error: ") + error.what()));
+        ReportError(RuntimeError(ErrInternal, ErrorName(ErrInternal) + ": " + error.what()));
     }
 }
 

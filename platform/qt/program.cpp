@@ -10,17 +10,13 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/forms_internal.h"
 #include "platform/qt/event_boundary.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms {
 
 namespace {
-
-std::vector<Form*>& Loaded() {
-    static auto* forms = new std::vector<Form*>;  // never destroyed: forms may outlive statics
-    return *forms;
-}
 
 bool programLoopRunning = false;
 
@@ -51,20 +47,15 @@ class QuitAfterFirstPaint final : public QObject {
 
 }  // namespace
 
-namespace QtRendering {
+namespace Renderer {
 
-void FormLoaded(Form& form) {
-    Loaded().push_back(&form);
-}
-
-void FormUnloaded(Form& form) {
-    std::erase(Loaded(), &form);
-    if (Loaded().empty() && programLoopRunning) {
+void FormUnloaded() {
+    if (LoadedFormCount() == 0 && programLoopRunning) {
         // Checked again once the unloading handler has returned: it may load another form.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [] {
-                if (Loaded().empty() && programLoopRunning) {
+                if (LoadedFormCount() == 0 && programLoopRunning) {
                     QCoreApplication::exit(0);
                 }
             },
@@ -72,15 +63,7 @@ void FormUnloaded(Form& form) {
     }
 }
 
-std::vector<Form*> LoadedForms() {
-    return Loaded();
-}
-
-}  // namespace QtRendering
-
-int LoadedFormCount() {
-    return static_cast<int>(Loaded().size());
-}
+}  // namespace Renderer
 
 int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm) {
     std::unique_ptr<QApplication> ownApplication;
@@ -117,8 +100,8 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
 
     // The loop ended some other way (the session quits): the forms still loaded go without
     // their Unload events, and every widget deleted later is deleted now.
-    for (Form* form : QtRendering::LoadedForms()) {
-        QtRendering::DiscardForm(*form);
+    for (Form* form : std::vector<Form*>(Form::Impl::LoadedForms())) {
+        Form::Impl::Teardown(*form, true);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return exitCode;
