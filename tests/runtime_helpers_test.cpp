@@ -19,8 +19,8 @@
 #include <sstream>
 
 #include "platform/debug_output.h"
+#include "platform/event_boundary.h"
 #include "platform/forms.h"
-#include "platform/qt/event_boundary.h"
 #include "platform/runtime_types.h"
 #include "platform/text.h"
 #include "tests/support/modal_answerer.h"
@@ -320,7 +320,7 @@ TEST(ReportError, OverflowInAnEventShowsABoxAndTheProgramGoesOn) {
     QMetaObject::invokeMethod(
         qApp,
         [&] {
-            QtRendering::RunEvent([&] {
+            RunEvent([&] {
                 Integer counter = 32767;
                 counter += 1;
                 rest_of_event_ran = true;

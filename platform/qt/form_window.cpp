@@ -20,7 +20,7 @@
 #include <QWindow>
 #include <map>
 
-#include "platform/qt/event_boundary.h"
+#include "platform/event_boundary.h"
 #include "platform/qt/form_view.h"
 #include "platform/qt/input_guard.h"
 
@@ -250,7 +250,7 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
     QtRendering::WatchWindow(window, [&form, window] {
         if (QtRendering::FormView* live = QtRendering::ViewOf(form);
             live && live->window == window) {
-            QtRendering::RunEvent([&form] { Form::Impl::WindowLost(form); });
+            RunEvent([&form] { Form::Impl::WindowLost(form); });
         }
     });
     // The view makes the QMenuBar when the window first gets a menu bar.

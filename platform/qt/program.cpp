@@ -4,14 +4,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "platform/event_boundary.h"
 #include "platform/forms.h"
 #include "platform/forms_internal.h"
-#include "platform/qt/event_boundary.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms {
@@ -20,17 +19,15 @@ namespace {
 
 bool programLoopRunning = false;
 
-// --quit-after-first-frame or ORVANE_QUIT_AFTER_FIRST_FRAME=1: the program ends with 0 as soon
-// as the startup form's first frame has been painted. For start-up measurements
-// (bench/startup.py); it changes nothing else.
+// --quit-after-first-frame: the program ends with 0 as soon as the startup form's first frame
+// has been painted. For start-up measurements (bench/startup.py); it changes nothing else.
 bool QuitAfterFirstFrameRequested(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quit-after-first-frame") == 0) {
             return true;
         }
     }
-    const char* env = std::getenv("ORVANE_QUIT_AFTER_FIRST_FRAME");
-    return env != nullptr && std::strcmp(env, "1") == 0;
+    return false;
 }
 
 class QuitAfterFirstPaint final : public QObject {
@@ -78,7 +75,7 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
     // Loaded (its Load event runs) and then shown, unless its Load event unloaded it.
     QuitAfterFirstPaint quitAfterFirstPaint;
     const bool quitAfterFirstFrame = QuitAfterFirstFrameRequested(argc, argv);
-    QtRendering::RunEvent([&] {
+    RunEvent([&] {
         Form& form = startupForm();
         form.Load();
         if (form.IsLoaded()) {

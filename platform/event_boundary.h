@@ -6,10 +6,10 @@
 
 #include "platform/forms.h"
 
-namespace Forms::QtRendering {
+namespace Forms {
 
 // Runs one event's handling. A RuntimeError raised inside is reported to the user and the
-// rest of the event is abandoned; no C++ exception ever reaches Qt's event loop.
+// rest of the event is abandoned; no C++ exception ever reaches the toolkit's event loop.
 template <class Handler>
 void RunEvent(Handler&& handler) noexcept {
     try {
@@ -23,4 +23,4 @@ void RunEvent(Handler&& handler) noexcept {
     }
 }
 
-}  // namespace Forms::QtRendering
+}  // namespace Forms
