@@ -133,15 +133,15 @@ class Guard final : public QObject, public QAbstractNativeEventFilter {
         QCoreApplication::sendEvent(under, &moved);
     }
 
-    // Qt destroys a window's native window when it recreates it, and the program when a form
-    // unloads (which forgets the window first). Once the event loop runs again, a watched window
-    // that still has none lost it from outside.
+    // A widget that makes its native window anew (new window flags) makes the new one at once;
+    // a form that unloads has its window forgotten first. So once the event loop runs again, a
+    // watched window whose QWindow is there without a native window lost it from outside.
     void SurfaceGoing(QWindow* handle) {
         for (const Watched& w : watched_) {
             if (w.window && w.window->windowHandle() == handle) {
                 QTimer::singleShot(0, this, [this, window = w.window] {
                     const QWindow* now = window ? window->windowHandle() : nullptr;
-                    if (window && (now == nullptr || now->handle() == nullptr)) {
+                    if (now != nullptr && now->handle() == nullptr) {
                         Report(window);
                     }
                 });
