@@ -13,9 +13,12 @@ set -uo pipefail
 program=$1
 skip=77  # CTest's SKIP_RETURN_CODE for this test
 
+# ORVANE_REQUIRE_WINDOW_MANAGER=1 (CI) makes a missing tool a failure, as for
+# window_manager_test.
 for tool in Xvfb openbox xdotool xwininfo; do
     if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is missing (Debian: xvfb, openbox, xdotool, x11-utils)"
+        echo "not run: $tool is missing (Debian: xvfb, openbox, xdotool, x11-utils)"
+        [ "${ORVANE_REQUIRE_WINDOW_MANAGER:-0}" = 1 ] && exit 1
         exit $skip
     fi
 done

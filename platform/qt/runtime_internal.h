@@ -52,6 +52,16 @@ inline QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// ---- Window titles (window_title.cpp) ------------------------------------------------------
+
+// Sets a top-level window's title to the caption exactly: Qt's "[*]" placeholder shows as
+// written, and an empty caption gives an empty title, not the program's name that Qt puts in
+// its place.
+void SetWindowTitle(QWidget* window, std::string_view caption);
+// Once the window has its native window, and after Qt has written its title: an empty title
+// stays empty on the screen.
+void KeepTitleEmpty(QWidget* window);
+
 // ---- Font fitting (font_fitting.cpp) --------------------------------------------------------
 
 // The layouts are fixed in twips, drawn for a small 8-point font, and the desktop's font may be
