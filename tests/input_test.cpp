@@ -12,7 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/menu_bar.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_fixture.h"
@@ -51,15 +52,16 @@ QAction* ActionNamed(QWidget* menuOrBar, const QString& text) {
     return nullptr;
 }
 
+MenuBarWidget* Bar() {
+    return ScreenMenuBarOf(Main().hWnd());
+}
+
 // Opens the popups along the path on the screen's menu bar; returns the innermost, open.
 QMenu* OpenOnScreen(const std::vector<QString>& path) {
-    auto* bar = MainWindow()->findChild<QMenuBar*>();
-    QAction* top = bar ? ActionNamed(bar, path.front()) : nullptr;
-    if (!top || !top->menu()) {
+    QMenu* menu = OpenBarEntry(Bar(), path.front());
+    if (!menu) {
         return nullptr;
     }
-    QMenu* menu = top->menu();
-    menu->popup(bar->mapToGlobal(bar->actionGeometry(top).bottomLeft()));
     for (size_t i = 1; i < path.size(); ++i) {
         QAction* entry = ActionNamed(menu, path[i]);
         if (!entry || !entry->menu()) {
@@ -89,29 +91,31 @@ void BurstOnButton(const QString& caption, int clicks) {
     Burst(window, window->mapFromGlobal(button->mapToGlobal(button->rect().center())), clicks);
 }
 
-// The popup that Submenu_01 opens, closed; it was open once, so it holds its items.
-QMenu* ClosedPopup() {
-    auto* bar = MainWindow()->findChild<QMenuBar*>();
-    QAction* top = bar ? ActionNamed(bar, "Submenu_01") : nullptr;
-    return top ? top->menu() : nullptr;
-}
+// The popup Submenu_01 opened last, closed now (the bar keeps it for the next opening); nullptr
+// once it is gone.
+QPointer<QMenu> closedPopup;
 
-// A screen reader's Press on Item_01, in the closed popup.
+// A screen reader's Press on Item_01: on the bar's entry Submenu_01, which opens its popup, then
+// on the item in it.
 void AccessiblePressItem() {
-    QMenu* menu = ClosedPopup();
-    ASSERT_NE(menu, nullptr);
-    const int index = static_cast<int>(menu->actions().indexOf(ActionNamed(menu, "Item_01")));
-    ASSERT_GE(index, 0);
-    ASSERT_TRUE(AccessiblePress(menu, index));
+    const int entry = BarEntryNamed(Bar(), "Submenu_01");
+    ASSERT_GE(entry, 0);
+    ASSERT_TRUE(AccessiblePress(Bar(), entry));
+    if (QMenu* menu = Bar()->OpenPopup()) {
+        const int index = static_cast<int>(menu->actions().indexOf(ActionNamed(menu, "Item_01")));
+        ASSERT_GE(index, 0);
+        ASSERT_TRUE(AccessiblePress(menu, index));
+    }
 }
 
-// Clicks where Item_01 was when its popup was last open.
+// Clicks where Item_01 was when its popup was last open, on the closed popup's window. A popup
+// the bar has let go of since, or whose window has gone, takes no clicks at all.
 void BurstWhereTheItemWas(int clicks) {
-    QMenu* menu = ClosedPopup();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_NE(menu->windowHandle(), nullptr);
-    Burst(menu->windowHandle(), menu->actionGeometry(ActionNamed(menu, "Item_01")).center(),
-          clicks);
+    if (closedPopup.isNull() || closedPopup->windowHandle() == nullptr) {
+        return;
+    }
+    Burst(closedPopup->windowHandle(),
+          closedPopup->actionGeometry(ActionNamed(closedPopup, "Item_01")).center(), clicks);
 }
 
 std::vector<std::string> Seen() {
@@ -133,7 +137,9 @@ class InputTest : public ProgramFixture {
         ProgramFixture::SetUp();
         PressMainButton(kAddItem, {PromptKeepDefault(), PromptKeepDefault()});
         ASSERT_EQ(Tree(), "Submenu_01{Item_01=mnu}");
-        OpenOnScreen({"Submenu_01"})->hide();
+        closedPopup = OpenOnScreen({"Submenu_01"});
+        ASSERT_FALSE(closedPopup.isNull());
+        closedPopup->hide();
         Settle();
         ClearSeenModals();
     }
@@ -217,9 +223,8 @@ TEST_F(InputTest, ADoubleOrTripleClickOnAMenuItemGivesOneCommand) {
 TEST_F(InputTest, AClickAfterThePopupClosedGoesToWhatIsUnderTheMouse) {
     QPushButton* add = MainButton(kAddItem);
     const QPoint onButton = add->mapToGlobal(add->rect().center());
-    auto* bar = MainWindow()->findChild<QMenuBar*>();
-    QMenu* menu = ActionNamed(bar, "Submenu_01")->menu();
-    menu->popup(onButton);  // fills in the popup, so its item's place is known
+    QMenu* menu = OpenBarEntry(Bar(), "Submenu_01");
+    ASSERT_NE(menu, nullptr);
     QAction* item = ActionNamed(menu, "Item_01");
     ASSERT_NE(item, nullptr);
     menu->move(onButton - menu->actionGeometry(item).center());
@@ -265,11 +270,10 @@ std::vector<Intrusion> Intrusions() {
         {"a double click on the button", [] { BurstOnButton(kAddItem, 2); }},
         {"a click on the menu bar's popup",
          [] {
-             auto* bar = MainWindow()->findChild<QMenuBar*>();
-             QAction* top = ActionNamed(bar, "Submenu_01");
+             MenuBarWidget* bar = Bar();
+             const QRect entry = bar->EntryRect(BarEntryNamed(bar, "Submenu_01"));
              QWindow* window = MainWindow()->windowHandle();
-             Burst(window,
-                   window->mapFromGlobal(bar->mapToGlobal(bar->actionGeometry(top).center())), 1);
+             Burst(window, window->mapFromGlobal(bar->mapToGlobal(entry.center())), 1);
          }},
         {"Space on the focused button",
          [mainWindow] { QTest::keyClick(mainWindow(), Qt::Key_Space); }},

@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
 #include <QRadioButton>
 #include <QTest>
 #include <sstream>
@@ -23,6 +22,7 @@
 #include "platform/debug_output.h"
 #include "tests/support/captions.h"
 #include "tests/support/dialog_options.h"
+#include "tests/support/menu_bar.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/widgets.h"
@@ -94,15 +94,12 @@ class KeyboardTest : public ProgramFixture {
         ActivateMain();
     }
 
-    QMenuBar* Bar() const { return window_->findChild<QMenuBar*>(); }
+    MenuBarWidget* Bar() const { return window_->findChild<MenuBarWidget*>(); }
 
     // The menu bar's highlighted entry and the open popup with its highlighted item, e.g.
     // "&Edit / &Edit: &Copy"; "-" for nothing.
     std::string MenuState() const {
-        QMenuBar* bar = Bar();
-        std::string state = bar && bar->activeAction() ? bar->activeAction()->text().toStdString()
-                                                       : std::string("-");
-        state += " / ";
+        std::string state = ActiveBarText(Bar()) + " / ";
         if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             state += popup->title().toStdString() + ": " +
                      (popup->activeAction() ? popup->activeAction()->text().toStdString() : "-");

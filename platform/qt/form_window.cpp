@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLayout>
-#include <QMenuBar>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QScreen>
@@ -305,7 +304,7 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
             RunEvent([&form] { Form::Impl::WindowLost(form); });
         }
     });
-    // The view makes the QMenuBar when the window first gets a menu bar.
+    // The view makes the screen's menu bar when the window first gets one.
     view->menuView = std::make_unique<QtRendering::MenuBarView>(view->hWnd, window);
     return view;
 }
@@ -409,7 +408,7 @@ QWidget* FormClientArea(HWND hWnd) {
     return view ? view->client.data() : nullptr;
 }
 
-QMenuBar* FormMenuBar(HWND hWnd) {
+MenuBarWidget* FormMenuBar(HWND hWnd) {
     FormView* view = ViewOfWindow(hWnd);
     return view && view->menuView ? view->menuView->Bar() : nullptr;
 }

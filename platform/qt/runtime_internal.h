@@ -13,9 +13,10 @@
 #include "platform/window_service.h"
 
 class QWidget;
-class QMenuBar;
 
 namespace Forms::QtRendering {
+
+class MenuBarWidget;
 
 // ---- Messages -------------------------------------------------------------------------------
 
@@ -42,8 +43,8 @@ QWidget* FormWidget(HWND hWnd);
 QWidget* ControlWidget(HWND hWnd);
 // The client area of a loaded form (the parent of its controls).
 QWidget* FormClientArea(HWND hWnd);
-// The form's QMenuBar; nullptr until its window first has a menu bar.
-QMenuBar* FormMenuBar(HWND hWnd);
+// The form's screen menu bar; nullptr until its window first has a menu bar.
+MenuBarWidget* FormMenuBar(HWND hWnd);
 
 // ---- Text ----------------------------------------------------------------------------------
 
