@@ -71,6 +71,11 @@ origin() {
     height=$(awk '/Height:/ {print $2}' <<<"$info")
 }
 
+# Under AddressSanitizer: libxkbcommon-x11 copies names out of an X reply with strndup and a
+# length that ends with the reply, legal C, but what strict string checks read past.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 QT_QPA_PLATFORM=xcb "$program" >"$work/orvane.log" 2>&1 &
 app=$!
 pids+=($app)
