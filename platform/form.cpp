@@ -87,6 +87,20 @@ void Form::Impl::Teardown(Form& form, bool membersAlive) {
     Renderer::FormUnloaded();
 }
 
+void Form::Impl::WindowLost(Form& form) {
+    Impl* impl = form.impl_.get();
+    if (!impl || impl->unloading) {
+        return;
+    }
+    int16_t cancel = 0;
+    impl->unloading = true;
+    struct TearDownAfterwards {
+        Form& form;
+        ~TearDownAfterwards() { Teardown(form, true); }
+    } tearDown{form};
+    form.Form_Unload(cancel);
+}
+
 // Each handler may unload the form: nothing here touches it after the handler ran. Each runs in
 // an event boundary of its own: a subclass may have called this procedure through the window
 // system (CallWindowProcA), and an error must not unwind through the window system's frames.
