@@ -224,7 +224,7 @@ void WriteTraceHeading() {
 
 std::string FormatTraceRow(const std::string& caption, HMENU hMenu, int32_t nID,
                            int32_t nPosition) {
-    const Digits handle(static_cast<int32_t>(hMenu.value));
+    const Digits handle(HandleNumber(hMenu));
     const Digits id(nID);
     const Digits position(nPosition);
     return Row(caption, handle.View(), id.View(), position.View());

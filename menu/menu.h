@@ -13,7 +13,7 @@
 
 #include "platform/forms.h"
 #include "platform/runtime_types.h"
-#include "platform/window_service.h"
+#include "platform/window_system.h"
 
 namespace Menu {
 
@@ -102,7 +102,7 @@ extern LONG_PTR PreviousWindowProc;
 
 void HookWindow(Forms::Form& form);
 void UnhookWindow(Forms::Form& form);
-LRESULT WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 void HandleMenuCommand(const HWND& hWnd, const int32_t& nID);
 
 }  // namespace Menu

@@ -32,7 +32,7 @@ std::string ReadMenuString(HMENU hMenu, UINT uIDItem, UINT uFlag) {
 [[gnu::noinline]] int32_t DumpEntry(HMENU hMenu, int32_t nPosition) {
     const std::string strCaption =
         ReadMenuString(hMenu, static_cast<UINT>(nPosition), MF_BYPOSITION);
-    const int32_t nID = GetMenuItemID(hMenu, nPosition);
+    const auto nID = static_cast<int32_t>(GetMenuItemID(hMenu, nPosition));
     if constexpr (Forms::Debug::Enabled) {
         Forms::Debug::Print(FormatTraceRow(strCaption, hMenu, nID, nPosition));
     }
@@ -52,7 +52,7 @@ std::string GetMenuCaption(HWND hWnd, int32_t nID) {
 Boolean FindMenuItem(HMENU hMenu, int32_t nID, HMENU& hFoundMenu, int32_t& nFoundPosition) {
     const int32_t nCount = GetMenuItemCount(hMenu);
     for (int32_t nPosition = 0; nPosition < nCount; ++nPosition) {
-        const int32_t nItemID = GetMenuItemID(hMenu, nPosition);
+        const auto nItemID = static_cast<int32_t>(GetMenuItemID(hMenu, nPosition));
         // The comparison comes before the popup test, so searching for -1 finds the first popup
         // entry itself.
         if (nItemID == nID) {
@@ -74,7 +74,7 @@ int32_t FindParentMenu(HMENU hMenu, HMENU hPopup, HMENU& hParentMenu, int32_t& n
     // The scan goes on after a match: a popup hangs from one entry only, so a later match cannot
     // happen and the first one's outputs stand.
     for (int32_t nPosition = 0; nPosition < nCount; ++nPosition) {
-        if (GetMenuItemID(hMenu, nPosition) != -1) {
+        if (static_cast<int32_t>(GetMenuItemID(hMenu, nPosition)) != -1) {
             continue;
         }
         const HMENU hSubMenu = GetSubMenu(hMenu, nPosition);

@@ -1,6 +1,7 @@
 // The window hook: every message to the main window passes WindowProc first, and each menu
 // command becomes the edit of the menu tree that the user chooses in the action dialog.
 #include <string>
+#include <type_traits>
 
 #include "forms/frmMenuItem.h"
 #include "menu/menu.h"
@@ -8,6 +9,10 @@
 namespace Menu {
 
 LONG_PTR PreviousWindowProc = 0;
+
+// The window system calls WindowProc as a window procedure: a mismatch in the calling
+// convention would pass the arguments wrongly without any other sign.
+static_assert(std::is_same_v<decltype(&WindowProc), WNDPROC>);
 
 // Shows the form (modeless) and installs WindowProc in front of its procedure. Hook one window
 // once: hooking again before UnhookWindow would make PreviousWindowProc point at WindowProc.
@@ -22,7 +27,7 @@ void UnhookWindow(Forms::Form& form) {
     SetWindowLongA(form.hWnd(), GWL_WNDPROC, PreviousWindowProc);
 }
 
-LRESULT WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK WindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     // lParam 0 tells a menu command from a control's notification, such as a button click.
     if (uMsg == WM_COMMAND && lParam == 0) {
         // The whole wParam is the identifier, not only its low 16 bits.

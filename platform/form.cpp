@@ -3,6 +3,7 @@
 // screen (form_renderer.h).
 #include <algorithm>
 
+#include "platform/event_boundary.h"
 #include "platform/forms_internal.h"
 
 namespace Forms {
@@ -100,7 +101,9 @@ void Form::Impl::WindowLost(Form& form) {
     form.Form_Unload(cancel);
 }
 
-// Each handler may unload the form: nothing here touches it after the handler ran.
+// Each handler may unload the form: nothing here touches it after the handler ran. Each runs in
+// an event boundary of its own: a subclass may have called this procedure through the window
+// system (CallWindowProcA), and an error must not unwind through the window system's frames.
 LRESULT Form::Impl::Dispatch(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
         case WM_COMMAND:
@@ -108,7 +111,7 @@ LRESULT Form::Impl::Dispatch(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam
                 for (Control* control : form.controls_) {
                     if (control->impl_ && HandleAsLParam(control->impl_->view->hWnd) == lParam) {
                         if (auto* button = dynamic_cast<CommandButton*>(control)) {
-                            button->Click();
+                            RunEvent([button] { button->Click(); });
                         }
                         return 0;
                     }
@@ -117,17 +120,17 @@ LRESULT Form::Impl::Dispatch(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam
                 // Only the form's own design-time items; every other command is the program's.
                 for (MenuControl* menu : form.menus_) {
                     if (!menu->IsTopLevel() && static_cast<WPARAM>(menu->commandId_) == wParam) {
-                        menu->Click();
+                        RunEvent([menu] { menu->Click(); });
                         return 0;
                     }
                 }
             }
             return 0;
         case WM_CLOSE:
-            form.Unload();
+            RunEvent([&form] { form.Unload(); });
             return 0;
         default:
-            return 0;
+            return DefWindowProcA(form.impl_->hWnd, uMsg, wParam, lParam);
     }
 }
 
@@ -235,10 +238,11 @@ bool Form::AutoRedraw() {
     return Impl::Live(*this).autoRedraw;
 }
 
-LRESULT Form::RuntimeWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Form::RuntimeWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     Form* form = Impl::FormOf(hWnd);
     if (!form) {
-        return 0;  // a window of no loaded form, e.g. WM_DESTROY while it unloads
+        // A window of no loaded form: being made, or WM_DESTROY while it unloads.
+        return DefWindowProcA(hWnd, uMsg, wParam, lParam);
     }
     return Impl::Dispatch(*form, uMsg, wParam, lParam);
 }

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "runtime_types.h"
-#include "window_service.h"
+#include "window_system.h"
 
 namespace Forms {
 
@@ -100,7 +100,7 @@ class Form {
     bool AutoRedraw();
 
     // The runtime's own window procedure for form windows (the one a subclass replaces).
-    static LRESULT RuntimeWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK RuntimeWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     struct Impl;  // the live state (platform/forms_internal.h), present while loaded
 

@@ -10,10 +10,11 @@
 
 #include "menu/menu.h"
 #include "platform/debug_output.h"
-#include "platform/window_service.h"
+#include "platform/window_system.h"
 #include "tests/support/lines.h"
 #include "tests/support/menu_builder.h"
 #include "tests/support/menu_tree_text.h"
+#include "tests/support/test_handles.h"
 
 namespace {
 
@@ -22,15 +23,11 @@ using TestSupport::MenuTreeText;
 using TestSupport::Popup;
 using TestSupport::SubMenuAt;
 
-LRESULT QuietWindowProc(HWND, UINT, WPARAM, LPARAM) {
-    return 0;
-}
-
 // A window with no menu bar yet; tests give it one with SetMenu. Destroying the window destroys
 // its menu bar and every popup still attached.
 class MenuTreeTest : public ::testing::Test {
   protected:
-    void SetUp() override { hWnd = CreateWindowA(QuietWindowProc, HWND{}); }
+    void SetUp() override { hWnd = TestSupport::CreatePlainWindow(); }
     void TearDown() override { DestroyWindow(hWnd); }
 
     HMENU AttachBar(const std::vector<TestSupport::Entry>& entries) {
@@ -44,7 +41,7 @@ class MenuTreeTest : public ::testing::Test {
 
 // Handles that no menu ever had: the outputs of a search start as these and must stay so when
 // the search writes nothing.
-constexpr HMENU kUntouchedMenu{0x7ABC};
+const HMENU kUntouchedMenu = TestSupport::MenuHandleFromNumber(0x7ABC);
 constexpr int32_t kUntouchedPosition = -77;
 
 // A path of positions from the menu bar to a menu of the tree ({} is the bar itself).
@@ -123,7 +120,7 @@ TEST_F(MenuTreeTest, FindMenuItemThatFindsNothingLeavesItsOutputsAlone) {
     const Case cases[] = {
         {"identifier nowhere in the tree", hBar, 999},
         {"empty menu", hEmpty, 100},
-        {"invalid handle", HMENU{0x5EED}, 100},
+        {"invalid handle", TestSupport::StaleMenuHandle(), 100},
         {"no menu", HMENU{}, 100},
     };
     for (const Case& c : cases) {
@@ -190,7 +187,7 @@ TEST_F(MenuTreeTest, FindParentMenuOfAMenuThatHangsNowhereInTheTreeIsZero) {
         {"a popup from itself", SubMenuAt(hBar, {0}), SubMenuAt(hBar, {0})},
         {"a popup above the start", SubMenuAt(hBar, {0, 1}), SubMenuAt(hBar, {0})},
         {"a detached popup", hBar, hDetached},
-        {"invalid start", HMENU{0x5EED}, SubMenuAt(hBar, {0})},
+        {"invalid start", TestSupport::StaleMenuHandle(), SubMenuAt(hBar, {0})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -363,17 +360,19 @@ TEST(DebugTraceLayout, RowsLineUpUnderTheHeadings) {
     // Heading for reference:
     // "Menu Caption              Menu Handle  Menu ID  Position"
     const Case cases[] = {
-        {"plain item", "Item_01", HMENU{65538}, 100, 0,
+        {"plain item", "Item_01", TestSupport::MenuHandleFromNumber(65538), 100, 0,
          "Item_01                         65538      100         0"},
-        {"popup entry", "Submenu_32767", HMENU{65537}, -1, 12,
+        {"popup entry", "Submenu_32767", TestSupport::MenuHandleFromNumber(65537), -1, 12,
          "Submenu_32767                   65537       -1        12"},
-        {"handle as 32-bit signed", "x", HMENU{0x80000001u}, 32767, 3,
+        {"handle as 32-bit signed", "x", TestSupport::MenuHandleFromNumber(0x80000001u), 32767, 3,
          "x                         -2147483647    32767         3"},
-        {"empty caption", "", HMENU{65536}, 101, 1,
+        {"empty caption", "", TestSupport::MenuHandleFromNumber(65536), 101, 1,
          "                                65536      101         1"},
-        {"non-ASCII caption padded by characters", "Größe", HMENU{65538}, 102, 2,
+        {"non-ASCII caption padded by characters", "Größe",
+         TestSupport::MenuHandleFromNumber(65538), 102, 2,
          "Größe                           65538      102         2"},
-        {"long caption pushes its row right", std::string(30, 'c'), HMENU{65538}, 103, 4,
+        {"long caption pushes its row right", std::string(30, 'c'),
+         TestSupport::MenuHandleFromNumber(65538), 103, 4,
          std::string(30, 'c') + "        65538      103         4"},
     };
     for (const Case& c : cases) {
@@ -462,7 +461,8 @@ TEST(DebugTraceLayout, ControlsShowAsEscapesAndABackslashAsTwo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string row = Menu::FormatTraceRow(c.caption, HMENU{65538}, 100, 0);
+        const std::string row =
+            Menu::FormatTraceRow(c.caption, TestSupport::MenuHandleFromNumber(65538), 100, 0);
         EXPECT_EQ(row, c.traced +
                            std::string(static_cast<size_t>(std::max(24 - c.columns, 0)), ' ') +
                            "        65538      100         0");
@@ -481,7 +481,8 @@ TEST(DebugTraceLayout, NoByteReachesTheTerminalAsAControl) {
         captions.push_back("<\xC2" + std::string(1, static_cast<char>(second)) + ">");
     }
     for (const std::string& caption : captions) {
-        const std::string row = Menu::FormatTraceRow(caption, HMENU{65538}, 100, 0);
+        const std::string row =
+            Menu::FormatTraceRow(caption, TestSupport::MenuHandleFromNumber(65538), 100, 0);
         EXPECT_TRUE(HoldsNoControl(row)) << row;
         EXPECT_EQ(Unescape(TracedCaption(row)), caption) << row;
     }
@@ -530,7 +531,7 @@ TEST_F(DebugTraceTest, DumpMenuWritesOneRowPerEntryPopupRowBeforeItsBlock) {
 TEST_F(DebugTraceTest, DumpMenuOfAnEmptyOrInvalidMenuWritesNoRows) {
     const HMENU hBar = AttachBar({});
     Menu::DumpMenu(hBar);
-    Menu::DumpMenu(HMENU{0x5EED});
+    Menu::DumpMenu(TestSupport::StaleMenuHandle());
     Menu::DumpMenu(HMENU{});
     EXPECT_EQ(sink.str(), "");
 }

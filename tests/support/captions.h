@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_service.h"
+#include "platform/window_system.h"
 
 namespace TestSupport {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/window_service.h"
+#include "platform/window_system.h"
 
 namespace TestSupport {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "platform/window_service.h"
+#include "platform/window_system.h"
 #include "tests/support/captions.h"
 
 namespace TestSupport {
@@ -20,7 +20,7 @@ inline std::string MenuTreeText(HMENU hMenu, const IdNames& names = {}) {
     std::string text;
     for (int position = 0; position < GetMenuItemCount(hMenu); ++position) {
         text += (position > 0 ? " " : "") + CaptionAt(hMenu, position);
-        const int32_t id = GetMenuItemID(hMenu, position);
+        const auto id = static_cast<int32_t>(GetMenuItemID(hMenu, position));
         if (const HMENU hPopup = GetSubMenu(hMenu, position)) {
             text += "{" + MenuTreeText(hPopup, names) + "}" + (id != -1 ? "!id" : "");
         } else if (const auto name = names.find(id); name != names.end()) {

@@ -1,0 +1,3 @@
+# Windows x86_64 (see mingw-w64.cmake).
+set(ORVANE_MINGW_ARCH x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -1,0 +1,127 @@
+// orvane.exe itself, run as its own process and driven from outside as a person would: its
+// windows found by title and control text, buttons clicked, the prompts answered, the dump read
+// from its standard error, the window closed and the program's end awaited.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/debug_output.h"
+#include "tests/support/lines.h"
+#include "tests/support/scripted_session.h"
+#include "tests/win32/windows_driver.h"
+
+namespace {
+
+constexpr DWORD kWaitMs = 10000;
+
+// Waits for a visible top-level window with that title, other than the one given.
+HWND WaitForWindow(const char* title, HWND other = nullptr) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kWaitMs) {
+        for (HWND hWnd = FindWindowExA(nullptr, nullptr, nullptr, title); hWnd;
+             hWnd = FindWindowExA(nullptr, hWnd, nullptr, title)) {
+            if (hWnd != other && IsWindowVisible(hWnd)) {
+                return hWnd;
+            }
+        }
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+HWND Descendant(HWND parent, const char* className, const char* text) {
+    return WinTest::FindChild(parent, className, text);
+}
+
+void Press(HWND button) {
+    ASSERT_NE(button, nullptr);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &result);
+}
+
+// Answers the next "Add menu" prompt (not the one answered before) with the text.
+HWND AnswerPrompt(const std::string& text, HWND previous) {
+    const HWND prompt = WaitForWindow("Add menu", previous);
+    EXPECT_NE(prompt, nullptr) << "no prompt for " << text;
+    if (!prompt) {
+        return nullptr;
+    }
+    const HWND field = FindWindowExA(prompt, nullptr, "Edit", nullptr);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                        SMTO_ABORTIFHUNG, kWaitMs, &result);
+    Press(Descendant(prompt, "Button", "OK"));
+    return prompt;
+}
+
+TEST(ProgramProcess, AddDumpAndCloseTheRealProgram) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 20));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process{};
+    std::string command = "\"" ORVANE_PROGRAM "\"";
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &startup, &process))
+        << ORVANE_PROGRAM;
+    CloseHandle(writeEnd);
+
+    const HWND main = WaitForWindow("Orvane");
+    ASSERT_NE(main, nullptr) << "the main window did not show";
+    EXPECT_EQ(GetMenu(main), nullptr) << "no menu bar at the start";
+
+    Press(Descendant(main, "Button", "Add Item to Menu Bar"));
+    const HWND first = AnswerPrompt("File", nullptr);
+    AnswerPrompt("Open", first);
+    const DWORD start = GetTickCount();
+    while (GetMenu(main) == nullptr && GetTickCount() - start < kWaitMs) {
+        Sleep(20);
+    }
+    EXPECT_NE(GetMenu(main), nullptr) << "the design-time menu went on the menu bar";
+
+    Press(Descendant(main, "Button", "Dump  to Debug Window"));
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, kWaitMs), WAIT_OBJECT_0)
+        << "the program did not end when its window closed";
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+
+    std::string output;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        output.append(buffer, read);
+    }
+    CloseHandle(readEnd);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    // A debugging build writes the dump to standard error (and to the system's debug output).
+    if (!Forms::Debug::Enabled) {
+        return;
+    }
+    std::string withoutReturns;
+    for (const char c : output) {
+        if (c != '\r') {
+            withoutReturns += c;
+        }
+    }
+    const std::string dump = TestSupport::WithoutHandleValues(withoutReturns);
+    EXPECT_NE(dump.find("Menu Caption              Menu Handle  Menu ID  Position\n"
+                        "------------              -----------  -------  --------\n"
+                        "File|H1|-1|0\n"
+                        "Open|H2|40000|0\n"),
+              std::string::npos)
+        << output;
+}
+
+}  // namespace

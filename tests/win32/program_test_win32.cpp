@@ -1,0 +1,630 @@
+// The whole program on Win32 through its real windows: the main window's layout, a person's
+// sessions with its menu bar and the action dialog, the keyboard, an error report, the window
+// hook on its own, and the program's end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "forms/frmMenuItem.h"
+#include "forms/frmOrvane.h"
+#include "menu/menu.h"
+#include "platform/debug_output.h"
+#include "tests/support/captions.h"
+#include "tests/support/scripted_session.h"
+#include "tests/win32/windows_driver.h"
+
+using namespace WinTest;
+
+namespace {
+
+using TestSupport::CaptionAt;
+
+const std::string kContinue = "Continue.";
+const std::string kItemBefore = "Insert Item Before this Point.";
+const std::string kItemAfter = "Insert Item After this Point.";
+const std::string kSubMenuBefore = "Insert Sub-menu Before this Point.";
+const std::string kSubMenuAfter = "Insert Sub-menu After this Point.";
+const std::string kDelete = "Delete Item.";
+
+frmOrvane& Main() {
+    return Forms::DefaultInstance<frmOrvane>();
+}
+frmMenuItem& Dialog() {
+    return Forms::DefaultInstance<frmMenuItem>();
+}
+
+// Entries joined by ", ": a plain item as caption#id (#mnu for the design-time item), a popup
+// entry as caption{entries}.
+std::string Render(HMENU hMenu) {
+    std::string text;
+    for (int position = 0; position < GetMenuItemCount(hMenu); ++position) {
+        text += (position > 0 ? ", " : "") + CaptionAt(hMenu, position);
+        if (const HMENU hPopup = GetSubMenu(hMenu, position)) {
+            text += "{" + Render(hPopup) + "}";
+        } else {
+            const auto id = static_cast<int32_t>(GetMenuItemID(hMenu, position));
+            text += id == Main().mnuMenuItem.CommandId() ? "#mnu" : "#" + std::to_string(id);
+        }
+    }
+    return text;
+}
+
+std::string Tree() {
+    return Render(GetMenu(Main().hWnd()));
+}
+
+HWND MainWindow() {
+    return FindWindowTitled("Orvane");
+}
+
+HWND Button(const std::string& caption) {
+    return FindChild(MainWindow(), "Button", caption);
+}
+
+// ---- Steps of a session -----------------------------------------------------------------------
+
+using Act = std::function<void()>;
+using Answers = std::vector<ModalAnswer>;
+
+void Arm(const Answers& answers) {
+    for (const ModalAnswer& answer : answers) {
+        AnswerNextModal(answer);
+    }
+}
+
+// Presses one of the main window's buttons; the answers take the windows it opens.
+void Press(const std::string& caption, const Answers& answers = {}) {
+    const HWND button = Button(caption);
+    ASSERT_NE(button, nullptr) << caption;
+    Arm(answers);
+    Click(button);
+    Settle();
+    EXPECT_TRUE(AllAnswered()) << "a window expected did not come";
+}
+
+Act Add(const std::string& popup, const std::string& item) {
+    return [=] { Press("Add Item to Menu Bar", {PromptOk(popup), PromptOk(item)}); };
+}
+Act AddAnswered(const Answers& answers) {
+    return [=] { Press("Add Item to Menu Bar", answers); };
+}
+
+// A menu command as the window system's menu posts it to the window: WM_COMMAND with the
+// identifier in wParam and lParam 0, taken from the queue by the runtime's loop.
+Act Command(WPARAM wParam, const ModalAnswer& dialog, const Answers& prompts = {}) {
+    return [=] {
+        AnswerNextModal(dialog);
+        Arm(prompts);
+        PostMessageA(Main().hWnd(), WM_COMMAND, wParam, 0);
+        Settle();
+        EXPECT_TRUE(AllAnswered()) << "a window expected did not come";
+    };
+}
+
+Act Pick(const std::string& caption, const ModalAnswer& dialog, const Answers& prompts = {}) {
+    return [=] {
+        const int32_t id = TestSupport::CommandIdOf(GetMenu(Main().hWnd()), caption);
+        ASSERT_NE(id, -1) << "no item " << caption;
+        Command(static_cast<WPARAM>(id), dialog, prompts)();
+    };
+}
+
+struct Step {
+    const char* what;
+    Act act;
+    std::string tree;
+};
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Menu::MenuIdCounter = 0;
+        Menu::ItemNameCounter = 0;
+        Menu::SubmenuNameCounter = 0;
+        ClearSeenModals();
+        Main().Load();
+        Settle();
+        ASSERT_NE(MainWindow(), nullptr) << "the Load event shows the main window";
+    }
+    void TearDown() override {
+        Main().Unload();
+        Settle();
+        EXPECT_EQ(DiscardUnusedAnswers(), 0) << "an answer was not used";
+    }
+
+    void RunSession(const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.act();
+            EXPECT_EQ(Tree(), step.tree);
+            EXPECT_FALSE(Dialog().IsLoaded());
+            EXPECT_TRUE(IsWindowEnabled(Main().hWnd())) << "the main window takes input again";
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+};
+
+RECT ClientRectOf(HWND hWnd) {
+    RECT rect{};
+    GetClientRect(hWnd, &rect);
+    return rect;
+}
+
+// A child's place in its parent's client area.
+RECT PlaceOf(HWND child) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The screen's logical dots per inch, across and down.
+std::pair<int, int> ScreenDpi() {
+    const HDC screen = GetDC(nullptr);
+    const std::pair<int, int> dpi{GetDeviceCaps(screen, LOGPIXELSX),
+                                  GetDeviceCaps(screen, LOGPIXELSY)};
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// ---- Layout -----------------------------------------------------------------------------------
+
+TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
+    const HWND main = MainWindow();
+    EXPECT_EQ(main, Main().hWnd());
+    EXPECT_EQ(Tree(), "");
+    EXPECT_EQ(GetMenu(main), nullptr) << "a hidden design-time menu leaves no menu bar";
+    EXPECT_EQ(Menu::PreviousWindowProc,
+              reinterpret_cast<LONG_PTR>(&Forms::Form::RuntimeWindowProc));
+    EXPECT_EQ(GetWindowLongPtrA(main, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&Menu::WindowProc));
+
+    // 1440 twips to the logical inch.
+    const auto [dpiX, dpiY] = ScreenDpi();
+    const RECT client = ClientRectOf(main);
+    EXPECT_EQ(client.right, MulDiv(3840, dpiX, 1440));
+    EXPECT_EQ(client.bottom, MulDiv(1545, dpiY, 1440));
+    if (dpiX == 96 && dpiY == 96) {
+        EXPECT_EQ(client.right, 256);
+        EXPECT_EQ(client.bottom, 103);
+    }
+
+    const HWND add = Button("Add Item to Menu Bar");
+    const HWND dump = Button("Dump  to Debug Window");
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(dump, nullptr);
+    const RECT addPlace = PlaceOf(add);
+    EXPECT_EQ(addPlace.left, MulDiv(803, dpiX, 1440));
+    EXPECT_EQ(addPlace.top, MulDiv(240, dpiY, 1440));
+    EXPECT_EQ(addPlace.right - addPlace.left, MulDiv(2235, dpiX, 1440));
+    EXPECT_EQ(PlaceOf(dump).top, MulDiv(720, dpiY, 1440));
+    EXPECT_EQ(GetWindowLongA(add, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON) << "not a default";
+    EXPECT_EQ(GetFocus(), add) << "the first control in tab order has the focus";
+    EXPECT_EQ(GetNextDlgTabItem(GetParent(add), add, FALSE), dump) << "tab order";
+
+    const LONG style = GetWindowLongA(main, GWL_STYLE);
+    EXPECT_FALSE(style & WS_THICKFRAME) << "the window cannot be resized";
+    EXPECT_FALSE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_NE(SendMessageA(main, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageA(main, WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+TEST_F(ProgramTest, TheDialogShowsTheClickedCaptionAndSixOptions) {
+    Add("File", "Open")();
+    bool checked = false;
+    AnswerNextModal([&](HWND dialog) {
+        checked = true;
+        EXPECT_EQ(WindowText(dialog), "Open");
+        EXPECT_FALSE(IsWindowEnabled(Main().hWnd())) << "the main window takes no input";
+        const auto [dpiX, dpiY] = ScreenDpi();
+        const RECT client = ClientRectOf(dialog);
+        EXPECT_EQ(client.right, MulDiv(5910, dpiX, 1440));
+        EXPECT_EQ(client.bottom, MulDiv(2625, dpiY, 1440));
+        if (dpiX == 96 && dpiY == 96) {
+            EXPECT_EQ(client.right, 394);
+            EXPECT_EQ(client.bottom, 175);
+        }
+        EXPECT_NE(FindChild(dialog, "Button", "Open was clicked."), nullptr);
+        for (const std::string& option :
+             {kContinue, kItemBefore, kItemAfter, kSubMenuBefore, kSubMenuAfter, kDelete}) {
+            const HWND radio = FindChild(dialog, "Button", option);
+            ASSERT_NE(radio, nullptr) << option;
+            EXPECT_EQ(GetWindowLongA(radio, GWL_STYLE) & BS_TYPEMASK, BS_AUTORADIOBUTTON);
+            EXPECT_EQ(SendMessageA(radio, BM_GETCHECK, 0, 0) == BST_CHECKED, option == kContinue)
+                << option;
+        }
+        EXPECT_EQ(GetFocus(), FindChild(dialog, "Button", kContinue))
+            << "the selected option has the focus";
+        Click(FindChild(dialog, "Button", "Ok"));
+    });
+    PostMessageA(Main().hWnd(), WM_COMMAND, static_cast<WPARAM>(Main().mnuMenuItem.CommandId()), 0);
+    Settle();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(Tree(), "File{Open#mnu}");
+}
+
+// ---- Sessions ---------------------------------------------------------------------------------
+
+TEST_F(ProgramTest, AddingPopupsAndInsertingItems) {
+    const std::string file = "File{New#103, Open#mnu, Item_06#104}";
+    const std::string edit =
+        "Edit{Find{Next#105, Previous#107}, Cut#101, Copy#100, Paste#102, Extras{Plain#106}}";
+    RunSession({
+        {"the first Add fills in and shows the design-time popup", Add("File", "Open"),
+         "File{Open#mnu}"},
+        {"the second Add appends a run-time popup; its item takes 100", Add("Edit", "Copy"),
+         "File{Open#mnu}, Edit{Copy#100}"},
+        {"an item before the first item of a popup",
+         Pick("Copy", DialogChoose(kItemBefore), {PromptOk("Cut")}),
+         "File{Open#mnu}, Edit{Cut#101, Copy#100}"},
+        {"an item after the last item of a popup",
+         Pick("Copy", DialogChoose(kItemAfter), {PromptOk("Paste")}),
+         "File{Open#mnu}, Edit{Cut#101, Copy#100, Paste#102}"},
+        {"the design-time item is clicked like any other",
+         Pick("Open", DialogChoose(kItemBefore), {PromptOk("New")}),
+         "File{New#103, Open#mnu}, Edit{Cut#101, Copy#100, Paste#102}"},
+        {"the prompt offers a new default caption",
+         Pick("Open", DialogChoose(kItemAfter), {PromptKeepDefault()}),
+         "File{New#103, Open#mnu, Item_06#104}, Edit{Cut#101, Copy#100, Paste#102}"},
+        {"a sub-menu before an item, inside the same popup",
+         Pick("Cut", DialogChoose(kSubMenuBefore), {PromptOk("Find"), PromptOk("Next")}),
+         file + ", Edit{Find{Next#105}, Cut#101, Copy#100, Paste#102}"},
+        {"a sub-menu after the last item, answered with Enter",
+         Pick("Paste", DialogChoose(kSubMenuAfter), {PromptEnter("Extras"), PromptEnter("Plain")}),
+         file + ", Edit{Find{Next#105}, Cut#101, Copy#100, Paste#102, Extras{Plain#106}}"},
+        {"an item after an item of a nested popup",
+         Pick("Next", DialogChoose(kItemAfter), {PromptOk("Previous")}), file + ", " + edit},
+        {"Continue changes nothing", Pick("Previous", DialogChoose(kContinue)), file + ", " + edit},
+        {"the close box is Continue", Pick("Previous", DialogCloseBox()), file + ", " + edit},
+        {"the whole wParam is the identifier", Command(0x10000 + 100, DialogChoose(kDelete)),
+         file + ", " + edit},
+    });
+}
+
+TEST_F(ProgramTest, CancelledPromptsChangeNothing) {
+    RunSession({
+        {"Add cancelled at the first prompt", AddAnswered({PromptCancel()}), ""},
+        {"Add with the second answer emptied", AddAnswered({PromptOk("File"), PromptEmptied()}),
+         ""},
+        {"the next Add still uses the design-time popup", Add("File", "Open"), "File{Open#mnu}"},
+        {"an item insertion left with Esc", Pick("Open", DialogChoose(kItemBefore), {PromptEsc()}),
+         "File{Open#mnu}"},
+        {"the next insertion takes the identifier a cancelled one would have used",
+         Pick("Open", DialogChoose(kItemAfter), {PromptOk("Save")}), "File{Open#mnu, Save#100}"},
+    });
+    EXPECT_EQ(SeenModals().at(0).title, "Add menu");
+    EXPECT_EQ(SeenModals().at(0).text, "Please enter the new menu caption:");
+}
+
+TEST_F(ProgramTest, DeletingTakesEmptiedPopupsWithIt) {
+    RunSession({
+        {"design-time popup", Add("File", "Open"), "File{Open#mnu}"},
+        {"run-time popup", Add("Edit", "Copy"), "File{Open#mnu}, Edit{Copy#100}"},
+        {"a sub-menu after Copy",
+         Pick("Copy", DialogChoose(kSubMenuAfter), {PromptOk("Find"), PromptOk("Next")}),
+         "File{Open#mnu}, Edit{Copy#100, Find{Next#101}}"},
+        {"the first entry of a popup", Pick("Copy", DialogChoose(kDelete)),
+         "File{Open#mnu}, Edit{Find{Next#101}}"},
+        {"the last item two popups down takes both", Pick("Next", DialogChoose(kDelete)),
+         "File{Open#mnu}"},
+        {"the design-time item, the last one", Pick("Open", DialogChoose(kDelete)), ""},
+        {"Add now appends a run-time popup", Add("Help", "About"), "Help{About#102}"},
+    });
+}
+
+TEST_F(ProgramTest, AnOverflowIsReportedAndTheProgramGoesOn) {
+    const std::string before = "File{Open#mnu}, Edit{Copy#100}";
+    // Both errors were reported in a message box titled with the program's name.
+    auto reported = [] {
+        int reports = 0;
+        for (const SeenModal& seen : SeenModals()) {
+            if (seen.title == "Orvane" && seen.text.find("Overflow") != std::string::npos) {
+                ++reports;
+            }
+        }
+        EXPECT_EQ(reports, 2);
+    };
+    RunSession({
+        {"design-time popup", Add("File", "Open"), "File{Open#mnu}"},
+        {"run-time popup", Add("Edit", "Copy"), before},
+    });
+    Menu::MenuIdCounter = 32767;
+    RunSession({
+        {"Add", AddAnswered({PromptOk("Help"), PromptOk("About"), DismissMessageBox()}), before},
+        {"an item insertion from the menu",
+         Pick("Copy", DialogChoose(kItemBefore), {PromptOk("Cut"), DismissMessageBox()}), before},
+        {"the program goes on", Pick("Copy", DialogChoose(kDelete)), "File{Open#mnu}"},
+    });
+    reported();
+}
+
+// ---- Keyboard ---------------------------------------------------------------------------------
+
+TEST_F(ProgramTest, KeyboardTabEnterAndTheOptionArrows) {
+    const HWND add = Button("Add Item to Menu Bar");
+    const HWND dump = Button("Dump  to Debug Window");
+    SetFocus(add);
+    PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), dump);
+    PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), add) << "Tab goes round";
+
+    // Enter on a focused button presses it; Enter and Esc on the main window are no menu
+    // commands (no dialog opens).
+    AnswerNextModal(PromptCancel());
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(AllAnswered()) << "Enter pressed the focused button";
+    Add("File", "Open")();
+    SetFocus(Main().hWnd());
+    PressKey(VK_RETURN);
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(SeenModals().size(), 3u) << "the prompts only";
+
+    // In the dialog, the arrows move the selection through the option group in tab order, and
+    // Enter on "Ok" closes it with the option chosen by keyboard.
+    AnswerNextModal([](HWND dialog) {
+        const HWND continueOption = FindChild(dialog, "Button", kContinue);
+        EXPECT_EQ(GetFocus(), continueOption);
+        PressKey(VK_UP);  // tab order: "Insert Item Before" (1) comes before "Continue" (2)
+        EXPECT_EQ(GetFocus(), FindChild(dialog, "Button", kItemBefore));
+        EXPECT_EQ(SendMessageA(GetFocus(), BM_GETCHECK, 0, 0), BST_CHECKED);
+        PressKey(VK_TAB);
+        EXPECT_EQ(GetFocus(), FindChild(dialog, "Button", "Ok"));
+        PressKey(VK_RETURN);
+    });
+    AnswerNextModal(PromptOk("Before"));
+    PostMessageA(Main().hWnd(), WM_COMMAND, static_cast<WPARAM>(Main().mnuMenuItem.CommandId()), 0);
+    Settle();
+    EXPECT_TRUE(AllAnswered());
+    EXPECT_EQ(Tree(), "File{Before#100, Open#mnu}");
+}
+
+// Keys as the window system's menu takes them from the queue.
+void PostKey(HWND hWnd, UINT down, UINT up, WPARAM key, LPARAM flags = 0) {
+    PostMessageA(hWnd, down, key, 1 | flags);
+    if (up != 0) {
+        PostMessageA(hWnd, up, key, static_cast<LPARAM>(0xC0000001u) | flags);
+    }
+}
+
+TEST_F(ProgramTest, AltTheArrowsAndTheMnemonicsPickMenuItemsFromTheKeyboard) {
+    Add("File", "Open")();
+    Add("&Tools", "&Options")();
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> keys;
+        const char* clicked;
+    };
+    const Case cases[] = {
+        {"Alt, Down, Enter: the first item of the first menu",
+         [](HWND focus) {
+             PostKey(focus, WM_SYSKEYDOWN, WM_SYSKEYUP, VK_MENU, 0x20000000);
+             PostKey(focus, WM_KEYDOWN, WM_KEYUP, VK_DOWN);
+             PostKey(focus, WM_KEYDOWN, WM_KEYUP, VK_RETURN);
+         },
+         "Open"},
+        {"Alt, Right, Down, Enter: the first item of the next menu",
+         [](HWND focus) {
+             PostKey(focus, WM_SYSKEYDOWN, WM_SYSKEYUP, VK_MENU, 0x20000000);
+             PostKey(focus, WM_KEYDOWN, WM_KEYUP, VK_RIGHT);
+             PostKey(focus, WM_KEYDOWN, WM_KEYUP, VK_DOWN);
+             PostKey(focus, WM_KEYDOWN, WM_KEYUP, VK_RETURN);
+         },
+         "&Options"},
+        {"Alt+T, then O: the menus' mnemonics",
+         [](HWND) {
+             PostKey(Main().hWnd(), WM_SYSKEYDOWN, 0, 'T', 0x20000000);
+             PostKey(Main().hWnd(), WM_SYSCHAR, 0, 't', 0x20000000);
+             PostKey(Main().hWnd(), WM_KEYDOWN, 0, 'O');
+             PostKey(Main().hWnd(), WM_CHAR, 0, 'o');
+         },
+         "&Options"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearSeenModals();
+        AnswerNextModal(DialogChoose(kContinue));
+        SetFocus(Button("Add Item to Menu Bar"));
+        c.keys(GetFocus());
+        Settle();
+        EXPECT_TRUE(AllAnswered()) << "the keyboard picked no item";
+        DiscardUnusedAnswers();
+        ASSERT_EQ(SeenModals().size(), 1u);
+        EXPECT_EQ(SeenModals()[0].title, c.clicked);
+    }
+}
+
+// ---- Dump -------------------------------------------------------------------------------------
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
+    Add("File", "Open")();
+    Add("Edit", "Copy")();
+    std::ostringstream trace;
+    Forms::Debug::SetSink(&trace);
+    Press("Dump  to Debug Window");
+    Forms::Debug::SetSink(nullptr);
+    if (!Forms::Debug::Enabled) {
+        EXPECT_EQ(trace.str(), "");
+        return;
+    }
+    const HMENU hBar = GetMenu(Main().hWnd());
+    EXPECT_EQ(
+        Lines(trace.str()),
+        (std::vector<std::string>{
+            "",
+            "Menu Caption              Menu Handle  Menu ID  Position",
+            "------------              -----------  -------  --------",
+            Menu::FormatTraceRow("File", hBar, -1, 0),
+            Menu::FormatTraceRow("Open", GetSubMenu(hBar, 0), Main().mnuMenuItem.CommandId(), 0),
+            Menu::FormatTraceRow("Edit", hBar, -1, 1),
+            Menu::FormatTraceRow("Copy", GetSubMenu(hBar, 1), 100, 0),
+        }));
+}
+
+// ---- The session every system plays ------------------------------------------------------
+
+TEST_F(ProgramTest, TheScriptedSessionEndsWithTheSharedDump) {
+    std::ostringstream trace;
+    for (const TestSupport::SessionStep& step : TestSupport::ScriptedSession()) {
+        SCOPED_TRACE(step.item + " " + step.option);
+        Answers prompts;
+        for (const std::string& answer : step.answers) {
+            prompts.push_back(answer.empty() ? PromptCancel() : PromptOk(answer));
+        }
+        switch (step.kind) {
+            case TestSupport::SessionStep::Kind::Add:
+                AddAnswered(prompts)();
+                break;
+            case TestSupport::SessionStep::Kind::Pick:
+                Pick(step.item, DialogChoose(step.option), prompts)();
+                break;
+            case TestSupport::SessionStep::Kind::Dump:
+                Forms::Debug::SetSink(&trace);
+                Press("Dump  to Debug Window");
+                Forms::Debug::SetSink(nullptr);
+                break;
+        }
+    }
+    if (!Forms::Debug::Enabled) {
+        GTEST_SKIP() << "only a debugging build writes the dump";
+    }
+    const std::string dump = TestSupport::WithoutHandleValues(trace.str());
+    EXPECT_EQ(dump, TestSupport::kScriptedSessionDump);
+    if (FILE* out = std::fopen(ORVANE_SESSION_DUMP, "wb")) {
+        std::fwrite(dump.data(), 1, dump.size(), out);
+        std::fclose(out);
+    }
+}
+
+// ---- The window hook on its own ---------------------------------------------------------------
+
+class HostForm : public Forms::Form {
+  public:
+    HostForm() : Form(Design()) {}
+
+  private:
+    static Forms::FormDesign Design() {
+        Forms::FormDesign design;
+        design.Caption = "Host";
+        design.ClientWidth = 3000;
+        design.ClientHeight = 1500;
+        return design;
+    }
+};
+
+struct Received {
+    UINT uMsg;
+    WPARAM wParam;
+    LPARAM lParam;
+    friend bool operator==(const Received&, const Received&) = default;
+};
+std::vector<Received> g_received;
+bool g_recording = false;
+
+// Records the messages the test sends; the window system's own (painting, activation) are handled
+// as usual, or a window never painted would keep the queue busy.
+LRESULT CALLBACK Recorder(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (!g_recording || (uMsg != WM_COMMAND && uMsg != WM_USER)) {
+        return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+    }
+    g_received.push_back({uMsg, wParam, lParam});
+    return static_cast<LRESULT>(7000 + g_received.size());
+}
+
+TEST(WindowHook, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDialog) {
+    HostForm host;
+    host.Load();
+    const HWND hWnd = host.hWnd();
+    const LONG_PTR runtimeProc =
+        SetWindowLongA(hWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&Recorder));
+    const HMENU hBar = CreateMenu();
+    const HMENU hPopup = CreatePopupMenu();
+    AppendMenuA(hPopup, MF_STRING, 500, "Alpha");
+    AppendMenuA(hBar, MF_POPUP, PopupItemId(hPopup), "Letters");
+    SetMenu(hWnd, hBar);
+    Menu::HookWindow(host);
+    EXPECT_EQ(Menu::PreviousWindowProc, reinterpret_cast<LONG_PTR>(&Recorder));
+
+    struct Case {
+        const char* what;
+        Received message;
+        const char* dialogTitle;  // nullptr: no dialog
+    };
+    const Case cases[] = {
+        {"a menu command", {WM_COMMAND, 500, 0}, "Alpha"},
+        {"the whole wParam is the identifier", {WM_COMMAND, 0x10000 + 500, 0}, ""},
+        {"a control's notification", {WM_COMMAND, 500, 0x12345}, nullptr},
+        {"any other message", {WM_USER, 500, 0}, nullptr},
+    };
+    g_recording = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearSeenModals();
+        AnswerNextModal(DialogChoose(""));
+        const size_t before = g_received.size();
+        const LRESULT result =
+            SendMessageA(hWnd, c.message.uMsg, c.message.wParam, c.message.lParam);
+        if (c.dialogTitle) {
+            EXPECT_TRUE(AllAnswered());
+            ASSERT_EQ(SeenModals().size(), 1u);
+            EXPECT_EQ(SeenModals()[0].title, c.dialogTitle);
+        } else {
+            EXPECT_EQ(DiscardUnusedAnswers(), 1) << "no dialog";
+        }
+        ASSERT_EQ(g_received.size(), before + 1);
+        EXPECT_EQ(g_received.back(), c.message);
+        EXPECT_EQ(result, static_cast<LRESULT>(7000 + g_received.size())) << "result passed back";
+    }
+    g_recording = false;
+
+    Menu::UnhookWindow(host);
+    EXPECT_EQ(GetWindowLongPtrA(hWnd, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&Recorder));
+    SetWindowLongA(hWnd, GWL_WNDPROC, runtimeProc);
+    host.Unload();
+    Settle();
+}
+
+// ---- The end ----------------------------------------------------------------------------------
+
+bool g_hookedWhileRunning = false;
+HWND g_closed = nullptr;
+
+void CALLBACK CloseMainWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    g_closed = Main().hWnd();
+    g_hookedWhileRunning =
+        GetWindowLongPtrA(g_closed, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Menu::WindowProc);
+    // The close box, as the window system sends it.
+    PostMessageA(g_closed, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+TEST(ProgramEnd, ClosingTheMainWindowUnhooksItAndEndsTheProgram) {
+    SetTimer(nullptr, 0, 50, &CloseMainWindow);
+    char name[] = "orvane";
+    char* argv[] = {name, nullptr};
+    const int exitCode = Forms::RunProgram(1, argv, []() -> Forms::Form& { return Main(); });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(g_hookedWhileRunning);
+    EXPECT_FALSE(Main().IsLoaded());
+    EXPECT_EQ(Forms::LoadedFormCount(), 0);
+    EXPECT_FALSE(IsWindow(g_closed));
+}
+
+}  // namespace
