@@ -21,6 +21,10 @@ foreach(text IN ITEMS README.md:README.txt LICENSE:LICENSE.txt)
 endforeach()
 add_custom_target(orvane_windows_texts ALL DEPENDS ${ORVANE_WINDOWS_TEXTS})
 
+# The release program is stripped when it is linked, so that the zip and the installer hold the
+# very same file (a strip by cpack for each would stamp each copy with its own time).
+target_link_options(orvane PRIVATE $<$<CONFIG:Release>:-s>)
+
 # Everything in one folder: the zip's, and the installer's under Program Files.
 install(TARGETS orvane RUNTIME DESTINATION .)
 install(FILES ${ORVANE_WINDOWS_TEXTS} DESTINATION .)
@@ -40,7 +44,6 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_FILE_NAME orvane-${PROJECT_VERSION}-windows-${ORVANE_WINDOWS_ARCH})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/windows/cpack_files.cmake)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${PROJECT_NAME})
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY ${PROJECT_NAME})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
