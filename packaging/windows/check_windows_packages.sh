@@ -133,6 +133,24 @@ for arch in x86_64 i686; do
     checked "Apps & features ($uninstall_key, ${bits_of[$arch]}-bit view): Orvane $version," \
         "The Orvane developers, its icon, $((size)) KiB, silent uninstall"
 
+    if [ "$arch" = x86_64 ]; then
+        say "installing it again, over itself"
+        wine "$setup" /S >/dev/null 2>&1 </dev/null || fail "the installer failed the second time"
+        wineserver -w
+        [ "$(find "$install_dir" -type f | wc -l)" -eq 4 ] && [ -n "$(registry_values 64)" ] ||
+            fail "the second install differs: $(left_in "$install_dir")"
+        checked "the same four files and the one entry"
+        say "installing the 32-bit Orvane beside it"
+        rc=0
+        wine "${build_of[i686]}/packages/orvane-$version-windows-i686-setup.exe" /S \
+            >/dev/null 2>&1 </dev/null || rc=$?
+        wineserver -w
+        [ "$rc" -ne 0 ] || fail "the 32-bit installer went ahead"
+        [ ! -e "$drive_c/Program Files (x86)/Orvane" ] && [ -z "$(registry_values 32)" ] ||
+            fail "the 32-bit installer changed something"
+        checked "the 32-bit installer refused (exit $rc) and installed nothing"
+    fi
+
     say "starting the installed orvane.exe"
     wine "C:\\${folder_of[$arch]}\\Orvane\\orvane.exe" --quit-after-first-frame \
         >/dev/null 2>&1 </dev/null &
