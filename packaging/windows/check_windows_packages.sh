@@ -16,8 +16,8 @@ fail() {
     exit 1
 }
 
-if [ -z "${ORVANE_UNDER_XVFB:-}" ]; then
-    needed=(wine wine64 wine32:i386 xvfb x11-utils unzip)
+if [ "${1:-}" != --under-xvfb ]; then
+    needed=(wine wine64 wine32:i386 xvfb xauth x11-utils unzip)
     missing=()
     for p in "${needed[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -29,7 +29,7 @@ if [ -z "${ORVANE_UNDER_XVFB:-}" ]; then
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
     ./dev package-windows
-    exec env ORVANE_UNDER_XVFB=1 xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" "$@"
+    exec xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" --under-xvfb
 fi
 
 started=$(date +%s%N)
@@ -129,7 +129,7 @@ for arch in x86_64 i686; do
         grep -qxF "$value" <<<"$values" || fail "the Apps & features entry lacks: $value (has: $values)"
     done
     size=$(sed -n 's/^EstimatedSize    REG_DWORD    //p' <<<"$values")
-    [ -n "$size" ] && [ $((size)) -gt 0 ] || fail "the Apps & features entry has no size"
+    [ $((${size:-0})) -gt 0 ] || fail "the Apps & features entry has no size"
     checked "Apps & features ($uninstall_key, ${bits_of[$arch]}-bit view): Orvane $version," \
         "The Orvane developers, its icon, $((size)) KiB, silent uninstall"
 
@@ -137,8 +137,9 @@ for arch in x86_64 i686; do
         say "installing it again, over itself"
         wine "$setup" /S >/dev/null 2>&1 </dev/null || fail "the installer failed the second time"
         wineserver -w
-        [ "$(find "$install_dir" -type f | wc -l)" -eq 4 ] && [ -n "$(registry_values 64)" ] ||
+        [ "$(find "$install_dir" -type f | wc -l)" -eq 4 ] ||
             fail "the second install differs: $(left_in "$install_dir")"
+        [ -n "$(registry_values 64)" ] || fail "the second install lost the entry"
         checked "the same four files and the one entry"
         say "installing the 32-bit Orvane beside it"
         rc=0
@@ -146,11 +147,14 @@ for arch in x86_64 i686; do
             >/dev/null 2>&1 </dev/null || rc=$?
         wineserver -w
         [ "$rc" -ne 0 ] || fail "the 32-bit installer went ahead"
-        [ ! -e "$drive_c/Program Files (x86)/Orvane" ] && [ -z "$(registry_values 32)" ] ||
-            fail "the 32-bit installer changed something"
+        [ ! -e "$drive_c/Program Files (x86)/Orvane" ] || fail "the 32-bit installer installed files"
+        [ -z "$(registry_values 32)" ] || fail "the 32-bit installer made its entry"
         checked "the 32-bit installer refused (exit $rc) and installed nothing"
     fi
 
+    # With --quit-after-first-frame the program ends by itself once its first frame is drawn;
+    # a runtime that does not take the switch keeps running, and is stopped once its window
+    # shows on the display.
     say "starting the installed orvane.exe"
     wine "C:\\${folder_of[$arch]}\\Orvane\\orvane.exe" --quit-after-first-frame \
         >/dev/null 2>&1 </dev/null &
@@ -171,7 +175,11 @@ for arch in x86_64 i686; do
     done
     if [ -n "$ended" ]; then
         wait "$program" || fail "orvane.exe ended with $?"
-        checked "orvane.exe started, ${shown:+showed its window \"Orvane\", }ended by itself after its first frame (exit 0)"
+        if [ -n "$shown" ]; then
+            checked "orvane.exe showed its window \"Orvane\" and ended by itself (exit 0)"
+        else
+            checked "orvane.exe ended by itself (exit 0) before its window was seen"
+        fi
     else
         [ -n "$shown" ] || fail "orvane.exe showed no window within 30 s"
         kill "$program" 2>/dev/null || true
