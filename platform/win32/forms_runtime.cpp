@@ -56,7 +56,9 @@ void RegisterFormClass() {
 }
 
 DWORD WindowStyleFor(const FormDesign& design) {
-    DWORD style = WS_CLIPCHILDREN;
+    // No WS_CLIPCHILDREN: a group box draws only its frame and caption, the form's background
+    // shows inside it.
+    DWORD style = 0;
     switch (design.Border) {
         case BorderStyle::None:
             return style | WS_POPUP;
@@ -149,6 +151,7 @@ struct Form::Impl {
     std::vector<std::unique_ptr<Control::Impl>> controls;
     std::vector<std::unique_ptr<MenuControl::Impl>> menus;
     Win32Rendering::FormIcons icons;
+    HFONT font = nullptr;  // the controls' font, fitted to their captions
     std::string caption;
     int clientWidth = 0;
     int clientHeight = 0;
@@ -174,6 +177,7 @@ struct Form::Impl {
 
   private:
     static void MakeControls(Form& form);
+    static HFONT FittedFont(Form& form);
     static void MakeMenus(Form& form);
     static void PlaceWindow(Form& form, Form* owner);
     static void FocusFirstControl(Form& form);
@@ -233,11 +237,62 @@ void Form::Impl::Create(Form& form) {
                      reinterpret_cast<LPARAM>(impl->icons.small));
     }
 
+    impl->font = FittedFont(form);
+
     Impl& live = *impl;
     FormsByWindow()[live.hWnd] = &form;
     form.impl_ = std::move(impl);
     MakeControls(form);
     MakeMenus(form);
+}
+
+// The layouts are fixed in twips and drawn for a small 8-point font; the desktop's message font
+// may be larger or wider. So the controls take the message font at its own size when every
+// design caption fits, else at the largest size at which they all do (not below 8 pixels).
+HFONT Form::Impl::FittedFont(Form& form) {
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof(metrics);
+    LOGFONTA logFont{};
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        logFont = metrics.lfMessageFont;
+    } else {
+        GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont), &logFont);
+    }
+    const int boxWidth = GetSystemMetrics(SM_CXMENUCHECK) + 4;  // a radio button's circle
+    const HDC screen = GetDC(nullptr);
+    const auto fits = [&](HFONT font) {
+        const HGDIOBJ previous = SelectObject(screen, font);
+        bool all = true;
+        for (Control* control : form.controls_) {
+            std::string caption;
+            int room = TwipsToPixelsX(control->place_.Width);
+            if (auto* button = dynamic_cast<CommandButton*>(control)) {
+                caption = button->DesignCaption();
+                room -= 8;
+            } else if (auto* frame = dynamic_cast<Frame*>(control)) {
+                caption = frame->DesignCaption();
+                room -= 16;
+            } else if (auto* option = dynamic_cast<OptionButton*>(control)) {
+                caption = option->Design().Caption;
+                room -= boxWidth;
+            }
+            SIZE size{};
+            GetTextExtentPoint32A(screen, caption.c_str(), static_cast<int>(caption.size()), &size);
+            all = all && size.cx <= room;
+        }
+        SelectObject(screen, previous);
+        return all;
+    };
+    const int sign = logFont.lfHeight < 0 ? -1 : 1;
+    HFONT font = CreateFontIndirectA(&logFont);
+    while (!fits(font) && std::abs(logFont.lfHeight) > 8) {
+        DeleteObject(font);
+        logFont.lfHeight -= sign;
+        logFont.lfWidth = 0;
+        font = CreateFontIndirectA(&logFont);
+    }
+    ReleaseDC(nullptr, screen);
+    return font;
 }
 
 // The controls in the order they are created, which is their tab order: by tab index, except
@@ -268,7 +323,7 @@ std::vector<Control*> Form::Impl::CreationOrder(Form& form) {
 
 void Form::Impl::MakeControls(Form& form) {
     Impl& live = *form.impl_;
-    const HFONT font = Win32Rendering::MessageFont();
+    const HFONT font = live.font;
     Control* previousGroup = nullptr;  // the container of the option run being made
     bool previousWasOption = false;
     for (Control* control : CreationOrder(form)) {
@@ -447,6 +502,9 @@ void Form::Impl::Teardown(Form& form, bool membersAlive) {
         }
     }
     Win32Rendering::DestroyIcons(impl->icons);
+    if (impl->font) {
+        DeleteObject(impl->font);
+    }
     Win32Rendering::Wake();
 }
 
