@@ -207,14 +207,14 @@ std::string EncodeIconDib(const IndexedImage& image) {
     std::string colours, mask;
     const int maskStride = ((image.width + 31) / 32) * 4;
     for (int y = image.height - 1; y >= 0; --y) {
-        std::string maskRow(size_t(maskStride), '\0');
+        std::vector<uint8_t> maskRow(size_t(maskStride), 0);
         for (int x = 0; x < image.width; ++x) {
             const Rgba& c = image.palette[image.pixels[size_t(y) * image.width + x]];
             colours += {char(c.b), char(c.g), char(c.r), char(c.a)};
             if (c.a == 0)
-                maskRow[size_t(x / 8)] |= char(0x80 >> (x % 8));
+                maskRow[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
         }
-        mask += maskRow;
+        mask.append(maskRow.begin(), maskRow.end());
     }
     std::string dib;
     PutLittleEndian(dib, 40, 4);                     // biSize
@@ -241,7 +241,7 @@ std::string EncodeIco(const std::vector<IndexedImage>& images) {
     PutLittleEndian(ico, 0, 2);  // reserved
     PutLittleEndian(ico, 1, 2);  // type: icon
     PutLittleEndian(ico, uint32_t(images.size()), 2);
-    uint32_t offset = uint32_t(6 + 16 * images.size());
+    auto offset = uint32_t(6 + 16 * images.size());
     for (size_t i = 0; i < images.size(); ++i) {
         PutLittleEndian(ico, uint32_t(images[i].width % 256), 1);  // 0 stands for 256
         PutLittleEndian(ico, uint32_t(images[i].height % 256), 1);
