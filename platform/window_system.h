@@ -9,7 +9,7 @@
 // - HandleAsLParam(hWnd): a window handle as it travels in the lParam of WM_COMMAND;
 // - HandleNumber(hMenu): a handle as the signed 32-bit number the debug trace prints, without
 //   looking inside the handle's representation;
-// - CALLBACK, the calling convention of a window procedure;
+// - CALLBACK, the calling convention of a window procedure, and DefWindowProcA;
 // - SetWindowLongA(hWnd, GWL_WNDPROC, procedure) for the window-procedure slot, on 64-bit
 //   Windows too (where the slot is pointer-wide and has its own function).
 #pragma once
@@ -67,6 +67,12 @@ int GetMenuStringWhole(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UI
 #ifndef CALLBACK
 #define CALLBACK
 #endif
+
+// The window system's own handling of a message no procedure of the program handles: the
+// service has none, so it is 0.
+constexpr LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
 
 constexpr int32_t HandleNumber(HMENU hMenu) {
     return static_cast<int32_t>(hMenu.value);

@@ -1,6 +1,7 @@
 // The modal text prompt as a small Win32 window: the message at the top left, "OK" above
 // "Cancel" on the right, the field below with the default text selected. Enter is OK, Esc and
 // the close box are Cancel.
+#include <cstdio>
 #include <string>
 
 #include "platform/forms.h"
@@ -96,7 +97,8 @@ std::string InputBox(std::string_view prompt, std::string_view title,
     } else {
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     }
-    const std::string titleText(title.empty() ? std::string_view("Orvane") : title);
+    // A prompt without a title of its own is titled with the program's name.
+    const std::string titleText(title.empty() ? std::string_view(ProgramName()) : title);
     const HWND hWnd = CreateWindowExA(exStyle, kPromptClass, titleText.c_str(), style,
                                       area.left + (area.right - area.left - width) / 2,
                                       area.top + (area.bottom - area.top - height) / 2, width,
@@ -162,19 +164,10 @@ std::string InputBox(std::string_view prompt, std::string_view title,
 }
 
 void ReportError(const RuntimeError& error) {
-    std::string sentence;
-    if (error.Number() == ErrOverflow) {
-        sentence =
-            "Orvane has no numbers left for new menu entries (command identifiers and the "
-            "numbers of the default captions stop at 32767), so the action was not carried "
-            "out. (Error 6: Overflow)";
-    } else {
-        sentence = "The action was stopped by an error and not carried out to its end. (Error " +
-                   std::to_string(error.Number()) + ": " + error.Description() + ")";
-    }
-    std::fprintf(stderr, "Orvane: %s\n", sentence.c_str());
+    const std::string sentence = ErrorSentence(error);
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), sentence.c_str());
     std::fflush(stderr);
-    MessageBoxA(Win32Rendering::ActiveProgramWindow(), sentence.c_str(), "Orvane",
+    MessageBoxA(Win32Rendering::ActiveProgramWindow(), sentence.c_str(), ProgramName().c_str(),
                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 

@@ -6,14 +6,12 @@
 #include <string>
 
 #include "platform/debug_output.h"
-#include "platform/forms.h"
+#include "platform/event_boundary.h"
 #include "platform/win32/runtime_win32.h"
 
 namespace Forms {
 
 namespace Win32Rendering {
-
-bool HandleFormKey(const MSG& msg);  // forms_runtime.cpp
 
 namespace {
 
@@ -81,12 +79,13 @@ void Deliver(MSG& msg) {
         return;
     }
     TranslateMessage(&msg);
-    // A command posted to a form's window (a menu click, a menu key) goes to the window's current
-    // procedure, a program's subclass first, inside the event boundary: an error raised on the
-    // way is reported here instead of unwinding through DispatchMessageA. The program's own
-    // procedures are called directly, so that no user32 frame stands between the error and the
-    // boundary (32-bit exceptions cannot unwind through one).
-    if (msg.hwnd && msg.message == WM_COMMAND && IsFormWindow(msg.hwnd)) {
+    // A command or close posted to a form's window (a menu click, a button click) goes to the
+    // window's current procedure, a program's subclass first, inside the event boundary: an error
+    // raised on the way is reported here instead of unwinding through DispatchMessageA. The
+    // program's own procedures are called directly, so that no user32 frame stands between the
+    // error and the boundary (32-bit exceptions cannot unwind through one).
+    if (msg.hwnd && (msg.message == WM_COMMAND || msg.message == WM_CLOSE) &&
+        IsFormWindow(msg.hwnd)) {
         const auto procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(msg.hwnd, GWLP_WNDPROC));
         RunEvent([&] {
             if (IsProgramCode(procedure)) {
@@ -145,6 +144,19 @@ HFONT MessageFont() {
 
 }  // namespace Win32Rendering
 
+namespace Renderer {
+
+// The loop checks after every message whether a form is left; this wakes it to check.
+void FormUnloaded() {
+    Win32Rendering::Wake();
+}
+
+bool IsRunning() {
+    return true;
+}
+
+}  // namespace Renderer
+
 int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm) {
     (void)argc;
     (void)argv;
@@ -152,7 +164,7 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
     static std::ostream debugStream(&debugBuffer);
     Debug::SetSink(&debugStream);
 
-    Win32Rendering::RunEvent([&] {
+    RunEvent([&] {
         Form& form = startupForm();
         form.Load();
         if (form.IsLoaded()) {

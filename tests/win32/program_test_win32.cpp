@@ -3,6 +3,7 @@
 // hook on its own, and the program's end.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "tests/support/captions.h"
+#include "tests/support/scripted_session.h"
 #include "tests/win32/windows_driver.h"
 
 using namespace WinTest;
@@ -211,7 +213,7 @@ TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
     EXPECT_EQ(PlaceOf(dump).top, MulDiv(720, dpiY, 1440));
     EXPECT_EQ(GetWindowLongA(add, GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON) << "not a default";
     EXPECT_EQ(GetFocus(), add) << "the first control in tab order has the focus";
-    EXPECT_EQ(GetNextDlgTabItem(main, add, FALSE), dump) << "tab order";
+    EXPECT_EQ(GetNextDlgTabItem(GetParent(add), add, FALSE), dump) << "tab order";
 
     const LONG style = GetWindowLongA(main, GWL_STYLE);
     EXPECT_FALSE(style & WS_THICKFRAME) << "the window cannot be resized";
@@ -428,6 +430,41 @@ TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
             Menu::FormatTraceRow("Edit", hBar, -1, 1),
             Menu::FormatTraceRow("Copy", GetSubMenu(hBar, 1), 100, 0),
         }));
+}
+
+// ---- The session every system plays ------------------------------------------------------
+
+TEST_F(ProgramTest, TheScriptedSessionEndsWithTheSharedDump) {
+    std::ostringstream trace;
+    for (const TestSupport::SessionStep& step : TestSupport::ScriptedSession()) {
+        SCOPED_TRACE(step.item + " " + step.option);
+        Answers prompts;
+        for (const std::string& answer : step.answers) {
+            prompts.push_back(answer.empty() ? PromptCancel() : PromptOk(answer));
+        }
+        switch (step.kind) {
+            case TestSupport::SessionStep::Kind::Add:
+                AddAnswered(prompts)();
+                break;
+            case TestSupport::SessionStep::Kind::Pick:
+                Pick(step.item, DialogChoose(step.option), prompts)();
+                break;
+            case TestSupport::SessionStep::Kind::Dump:
+                Forms::Debug::SetSink(&trace);
+                Press("Dump  to Debug Window");
+                Forms::Debug::SetSink(nullptr);
+                break;
+        }
+    }
+    if (!Forms::Debug::Enabled) {
+        GTEST_SKIP() << "only a debugging build writes the dump";
+    }
+    const std::string dump = TestSupport::WithoutHandleValues(trace.str());
+    EXPECT_EQ(dump, TestSupport::kScriptedSessionDump);
+    if (FILE* out = std::fopen(ORVANE_SESSION_DUMP, "wb")) {
+        std::fwrite(dump.data(), 1, dump.size(), out);
+        std::fclose(out);
+    }
 }
 
 // ---- The window hook on its own ---------------------------------------------------------------

@@ -44,6 +44,15 @@ std::vector<HWND> ThreadWindows() {
     return windows;
 }
 
+// Every window below parent, in window order.
+std::vector<HWND> Descendants(HWND parent) {
+    std::vector<HWND> windows;
+    if (parent) {
+        EnumChildWindows(parent, &CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    }
+    return windows;
+}
+
 // The window waiting for an answer now: a prompt, a message box, or a form shown while another
 // form is disabled.
 HWND ModalWindow() {
@@ -80,7 +89,7 @@ std::string TextOf(HWND modal) {
         }
         return {};
     }
-    for (HWND child = GetWindow(modal, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    for (const HWND child : Descendants(modal)) {
         if ((GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX &&
             ClassOf(child) == "Button") {
             return WindowText(child);
@@ -205,8 +214,7 @@ HWND FindWindowTitled(const std::string& title) {
 }
 
 HWND FindChild(HWND parent, const std::string& className, const std::string& text) {
-    for (HWND child = parent ? GetWindow(parent, GW_CHILD) : nullptr; child;
-         child = GetWindow(child, GW_HWNDNEXT)) {
+    for (const HWND child : Descendants(parent)) {
         if (lstrcmpiA(ClassOf(child).c_str(), className.c_str()) == 0 &&
             WindowText(child) == text) {
             return child;

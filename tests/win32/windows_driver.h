@@ -39,7 +39,7 @@ void Settle();
 
 // A visible top-level window of this program with that title; nullptr if there is none.
 HWND FindWindowTitled(const std::string& title);
-// A child of parent whose class is className and whose text is text; nullptr if none.
+// A window below parent (at any depth) whose class is className and whose text is text; nullptr if none.
 HWND FindChild(HWND parent, const std::string& className, const std::string& text);
 std::string WindowText(HWND hWnd);
 std::string ClassOf(HWND hWnd);
