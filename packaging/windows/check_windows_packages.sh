@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Windows packages (./dev package-windows) and checks them: the zips' contents and the
-# programs' resources, then for each architecture the installer's round trip under Wine in a
-# fresh prefix (build-wine-package/): a silent install, the files, the Start-menu shortcut and
-# the Apps & features entry, the installed orvane.exe started until its window shows, a silent
-# uninstall, and nothing left behind. Every step says what it checked; the last line says the
-# whole run passed. The program's window needs a display: the run goes under xvfb-run.
-# Installs the Debian packages it lacks (as root, as on CI).
+# Builds the Windows packages (./dev package-windows) and checks them: the zips' contents, the
+# programs' and the installers' resources, then for each architecture the installer's round
+# trip under Wine in a fresh prefix (build-wine-package/): a silent install, the files, the
+# Start-menu shortcut and the Apps & features entry, the installed orvane.exe started until its
+# window shows, a silent uninstall, and nothing left behind. Every step says what it checked;
+# the last line says the whole run passed. The program's window needs a display: the run goes
+# under xvfb-run. Installs the Debian packages it lacks (as root, as on CI).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
@@ -67,6 +67,16 @@ for arch in x86_64 i686; do
         grep -qF "VALUE \"$value" <<<"$resources" || fail "orvane.exe's version lacks $value"
     done
     checked "orvane.exe carries its icon, its manifest and version $version of The Orvane developers"
+    setup=$packages/orvane-$version-windows-$arch-setup.exe
+    say "the installer: $setup"
+    [ -f "$setup" ] || fail "no installer"
+    resources=$("${tools_of[$arch]}-windres" -i "$setup" -O rc)
+    [ "$(grep -c 'RT_ICON' <<<"$resources")" -eq 4 ] || fail "the installer lacks the program's four icon images"
+    for value in "FileVersion\", \"$version" 'CompanyName", "The Orvane developers' \
+        "FileDescription\", \"Orvane $version Setup"; do
+        grep -qF "VALUE \"$value" <<<"$resources" || fail "the installer's version lacks $value"
+    done
+    checked "it carries the program's icon and says \"Orvane $version Setup\" of The Orvane developers"
 done
 
 # A fresh prefix, without the debugger (a crash would hang in it) and without the menu builder
