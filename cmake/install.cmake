@@ -17,12 +17,7 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/${ORVANE_APP_ID}.metainfo.xml
 # The theme's PNGs are made at build time from the main window's own XPM pictures: the 16 x 16
 # image as it is, the 32 x 32 image as it is and scaled up by whole factors with every pixel
 # copied, so launchers that want a large icon get a sharp one.
-add_executable(orvane_icon_png
-    ${PROJECT_SOURCE_DIR}/packaging/icon_png.cpp
-    ${PROJECT_SOURCE_DIR}/forms/icons.cpp
-)
-orvane_target_defaults(orvane_icon_png)
-orvane_headers(orvane_icon_png PRIVATE forms platform)
+include(${PROJECT_SOURCE_DIR}/cmake/icon_tool.cmake)
 
 set(ORVANE_ICON_PNGS "")
 # size:image index in Icons::MainWindow():scale
@@ -35,8 +30,8 @@ foreach(icon IN ITEMS 16:1:1 32:0:1 64:0:2 128:0:4 256:0:8)
     add_custom_command(
         OUTPUT ${dir}/${ORVANE_APP_ID}.png
         COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-        COMMAND orvane_icon_png ${image} ${scale} ${dir}/${ORVANE_APP_ID}.png
-        DEPENDS orvane_icon_png
+        COMMAND orvane_icon_files ${image} ${scale} ${dir}/${ORVANE_APP_ID}.png
+        DEPENDS orvane_icon_files
         COMMENT "Drawing the ${size}x${size} icon"
         VERBATIM)
     list(APPEND ORVANE_ICON_PNGS ${dir}/${ORVANE_APP_ID}.png)

@@ -7,7 +7,7 @@ set(ORVANE_PACKAGE_MAINTAINER "The Orvane developers <orvane@example.org>"
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The Orvane developers")
+set(CPACK_PACKAGE_VENDOR "${ORVANE_VENDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop program that edits its own menu bar while it runs")
 # The extended description of the package: lines of at most 79 characters.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION

@@ -1,7 +1,11 @@
-// Writes one of the main window's icon images as a PNG file, scaled up by a whole factor with
-// every pixel copied (no smoothing), for the icon theme that desktop launchers read.
+// Writes the main window's icon images as the files that desktops and installers read, scaled
+// up by whole factors with every pixel copied (no smoothing):
 //
-//   orvane_icon_png <image index> <scale> <output.png>
+//   orvane_icon_files <image index> <scale> <output.png>
+//       one image as a PNG file, for the icon theme that Linux launchers read;
+//   orvane_icon_files --ico <output.ico> <image index>:<scale>...
+//       several images in one Windows icon file, for the program's icon resource and its
+//       installer: 32-bit images with an AND mask, the 256 x 256 one as a PNG.
 //
 // The images are the program's own XPM pictures, so the installed icons cannot drift away
 // from the window's. Only the XPM that those pictures use is read: one character per pixel,
@@ -192,26 +196,109 @@ std::string EncodePng(const IndexedImage& image) {
     return png;
 }
 
+void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char((value >> (8 * i)) & 0xFF));
+}
+
+// An icon image in the DIB form: a BITMAPINFOHEADER of twice the height, the colour rows
+// bottom-up as BGRA, then the AND mask (1 where transparent), rows padded to 32 bits.
+std::string EncodeIconDib(const IndexedImage& image) {
+    std::string colours, mask;
+    const int maskStride = ((image.width + 31) / 32) * 4;
+    for (int y = image.height - 1; y >= 0; --y) {
+        std::vector<uint8_t> maskRow(size_t(maskStride), 0);
+        for (int x = 0; x < image.width; ++x) {
+            const Rgba& c = image.palette[image.pixels[size_t(y) * image.width + x]];
+            colours += {char(c.b), char(c.g), char(c.r), char(c.a)};
+            if (c.a == 0)
+                maskRow[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+        }
+        mask.append(maskRow.begin(), maskRow.end());
+    }
+    std::string dib;
+    PutLittleEndian(dib, 40, 4);                     // biSize
+    PutLittleEndian(dib, uint32_t(image.width), 4);  // biWidth
+    PutLittleEndian(dib, uint32_t(image.height * 2), 4);
+    PutLittleEndian(dib, 1, 2);   // biPlanes
+    PutLittleEndian(dib, 32, 2);  // biBitCount
+    PutLittleEndian(dib, 0, 4);   // biCompression: BI_RGB
+    PutLittleEndian(dib, uint32_t(colours.size() + mask.size()), 4);
+    PutLittleEndian(dib, 0, 16);  // resolution, colours used and important
+    return dib + colours + mask;
+}
+
+// A Windows icon file: the directory, then each image; 256 x 256 images are stored as PNG
+// (what Windows reads at that size), smaller ones as DIBs.
+std::string EncodeIco(const std::vector<IndexedImage>& images) {
+    std::vector<std::string> data;
+    for (const IndexedImage& image : images) {
+        if (image.width > 256 || image.height > 256)
+            throw std::runtime_error("icon images are 256 x 256 at most");
+        data.push_back(image.width == 256 ? EncodePng(image) : EncodeIconDib(image));
+    }
+    std::string ico;
+    PutLittleEndian(ico, 0, 2);  // reserved
+    PutLittleEndian(ico, 1, 2);  // type: icon
+    PutLittleEndian(ico, uint32_t(images.size()), 2);
+    auto offset = uint32_t(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        PutLittleEndian(ico, uint32_t(images[i].width % 256), 1);  // 0 stands for 256
+        PutLittleEndian(ico, uint32_t(images[i].height % 256), 1);
+        PutLittleEndian(ico, 0, 2);   // no palette, reserved
+        PutLittleEndian(ico, 1, 2);   // planes
+        PutLittleEndian(ico, 32, 2);  // bits per pixel
+        PutLittleEndian(ico, uint32_t(data[i].size()), 4);
+        PutLittleEndian(ico, offset, 4);
+        offset += uint32_t(data[i].size());
+    }
+    for (const std::string& d : data)
+        ico += d;
+    return ico;
+}
+
+// The main window's image of that index, scaled up by the factor.
+IndexedImage MainWindowImage(const std::string& index, const std::string& scale) {
+    const std::vector<Forms::XpmImage> images = Icons::MainWindow();
+    const int i = std::stoi(index);
+    const int factor = std::stoi(scale);
+    if (i < 0 || i >= int(images.size()) || factor < 1 || factor > 64) {
+        throw std::runtime_error("image index or scale out of range");
+    }
+    return ScaleUp(ParseXpm(images[size_t(i)]), factor);
+}
+
+void WriteFile(const char* path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error(std::string("cannot write ") + path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: " << argv[0] << " <image index> <scale> <output.png>\n";
+    const bool ico = argc >= 4 && std::string(argv[1]) == "--ico";
+    if (!ico && argc != 4) {
+        std::cerr << "usage: " << argv[0] << " <image index> <scale> <output.png>\n"
+                  << "       " << argv[0] << " --ico <output.ico> <image index>:<scale>...\n";
         return 2;
     }
     try {
-        const std::vector<Forms::XpmImage> images = Icons::MainWindow();
-        const int index = std::stoi(argv[1]);
-        const int scale = std::stoi(argv[2]);
-        if (index < 0 || index >= int(images.size()) || scale < 1 || scale > 64) {
-            throw std::runtime_error("image index or scale out of range");
+        if (ico) {
+            std::vector<IndexedImage> images;
+            for (int i = 3; i < argc; ++i) {
+                const std::string spec = argv[i];
+                const size_t colon = spec.find(':');
+                if (colon == std::string::npos)
+                    throw std::runtime_error("not <image index>:<scale>: " + spec);
+                images.push_back(MainWindowImage(spec.substr(0, colon), spec.substr(colon + 1)));
+            }
+            WriteFile(argv[2], EncodeIco(images));
+        } else {
+            WriteFile(argv[3], EncodePng(MainWindowImage(argv[1], argv[2])));
         }
-        const std::string png = EncodePng(ScaleUp(ParseXpm(images[size_t(index)]), scale));
-        std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-        out.write(png.data(), std::streamsize(png.size()));
-        out.close();
-        if (!out)
-            throw std::runtime_error(std::string("cannot write ") + argv[3]);
     } catch (const std::exception& e) {
         std::cerr << argv[0] << ": " << e.what() << "\n";
         return 1;

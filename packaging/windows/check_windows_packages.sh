@@ -1,0 +1,231 @@
+#!/usr/bin/env bash
+# Builds the Windows packages (./dev package-windows) and checks them: the zips' contents, the
+# programs' and the installers' resources, then for each architecture the installer's round
+# trip under Wine in a fresh prefix (build-wine-package/): a silent install, the files, the
+# Start-menu shortcut and the Apps & features entry, the installed orvane.exe started until its
+# window shows, a silent uninstall, and nothing left behind. Every step says what it checked;
+# the last line says the whole run passed. The program's window needs a display: the run goes
+# under xvfb-run. Installs the Debian packages it lacks (as root, as on CI).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+
+say() { printf '==> %s\n' "$*"; }
+checked() { printf '    ok: %s\n' "$*"; }
+fail() {
+    printf '    FAILED: %s\n' "$*" >&2
+    exit 1
+}
+
+if [ "${1:-}" != --under-xvfb ]; then
+    needed=(wine wine64 wine32:i386 xvfb xauth x11-utils unzip)
+    missing=()
+    for p in "${needed[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+        say "installing ${missing[*]}"
+        DEBIAN_FRONTEND=noninteractive apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+    ./dev package-windows
+    exec xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" --under-xvfb
+fi
+
+started=$(date +%s%N)
+
+# The texts and the program in one zip per architecture; the program needs nothing but Windows'
+# own libraries, carries its icon and version, and its version is the project's.
+version=$(sed -n 's/^project(Orvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+declare -A build_of=([x86_64]=build-windows-package-x64 [i686]=build-windows-package-x86)
+declare -A tools_of=([x86_64]=x86_64-w64-mingw32 [i686]=i686-w64-mingw32)
+for arch in x86_64 i686; do
+    packages=${build_of[$arch]}/packages
+    zip=$packages/orvane-$version-windows-$arch.zip
+    say "the zip: $zip"
+    [ -f "$zip" ] || fail "no zip"
+    listing=$(unzip -Z1 "$zip")
+    for f in orvane.exe README.txt LICENSE.txt; do
+        grep -qx "orvane-$version-windows-$arch/$f" <<<"$listing" || fail "the zip lacks $f"
+    done
+    [ "$(grep -vc '/$' <<<"$listing")" -eq 3 ] || fail "the zip holds more than the three files: $listing"
+    checked "orvane.exe, README.txt and LICENSE.txt in orvane-$version-windows-$arch/, nothing else"
+    unpacked=$packages/zip-check
+    rm -rf "$unpacked" && mkdir -p "$unpacked" && unzip -q "$zip" -d "$unpacked"
+    exe=$unpacked/orvane-$version-windows-$arch/orvane.exe
+    grep -q $'\r$' "$unpacked/orvane-$version-windows-$arch/README.txt" ||
+        fail "README.txt without Windows line ends"
+    checked "README.txt with Windows line ends"
+    dlls=$("${tools_of[$arch]}-objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u | paste -sd ' ')
+    grep -qiE 'libstdc|libgcc|winpthread|mingw' <<<"$dlls" && fail "orvane.exe needs the compiler's runtime: $dlls"
+    checked "orvane.exe ($("${tools_of[$arch]}-objdump" -f "$exe" | sed -n 's/.*file format //p')) needs only $dlls"
+    resources=$("${tools_of[$arch]}-windres" -i "$exe" -O rc)
+    grep -q 'RT_GROUP_ICON' <<<"$resources" || fail "orvane.exe has no icon"
+    grep -q 'RT_MANIFEST' <<<"$resources" || fail "orvane.exe has no manifest"
+    for value in "FileVersion\", \"$version" "ProductVersion\", \"$version" \
+        'CompanyName", "The Orvane developers' 'FileDescription", "Orvane'; do
+        grep -qF "VALUE \"$value" <<<"$resources" || fail "orvane.exe's version lacks $value"
+    done
+    checked "orvane.exe carries its icon, its manifest and version $version of The Orvane developers"
+    setup=$packages/orvane-$version-windows-$arch-setup.exe
+    say "the installer: $setup"
+    [ -f "$setup" ] || fail "no installer"
+    resources=$("${tools_of[$arch]}-windres" -i "$setup" -O rc)
+    [ "$(grep -c 'RT_ICON' <<<"$resources")" -eq 4 ] || fail "the installer lacks the program's four icon images"
+    for value in "FileVersion\", \"$version" 'CompanyName", "The Orvane developers' \
+        "FileDescription\", \"Orvane $version Setup"; do
+        grep -qF "VALUE \"$value" <<<"$resources" || fail "the installer's version lacks $value"
+    done
+    checked "it carries the program's icon and says \"Orvane $version Setup\" of The Orvane developers"
+done
+
+# A fresh prefix, without the debugger (a crash would hang in it) and without the menu builder
+# (it would copy the Start-menu shortcut into the desktop's menus, outside the prefix).
+export WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d"
+export WINEPREFIX
+WINEPREFIX=$(pwd)/build-wine-package/prefix
+say "making a fresh Wine prefix in $WINEPREFIX"
+rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+trap 'wineserver -k 2>/dev/null || true' EXIT
+checked "prefix made ($(wine cmd /c ver 2>/dev/null | tr -d '\r' | grep -m1 .))"
+
+drive_c=$WINEPREFIX/drive_c
+start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvane'
+
+# The Apps & features values, as `reg query` prints them (name, type, data), in the view the
+# architecture's installer writes.
+registry_values() {
+    wine reg query "$uninstall_key" "/reg:$1" 2>/dev/null | tr -d '\r' | sed -n 's/^    //p'
+}
+
+# The files and folders under a directory, for the report of what is left behind.
+left_in() {
+    [ -e "$1" ] && find "$1" | sed "s|^$drive_c/||"
+    true
+}
+
+declare -A bits_of=([x86_64]=64 [i686]=32)
+declare -A folder_of=([x86_64]="Program Files" [i686]="Program Files (x86)")
+for arch in x86_64 i686; do
+    setup=${build_of[$arch]}/packages/orvane-$version-windows-$arch-setup.exe
+    install_dir="$drive_c/${folder_of[$arch]}/Orvane"
+    say "installing $(basename "$setup") silently"
+    wine "$setup" /S >/dev/null 2>&1 </dev/null || fail "the installer failed"
+    wineserver -w
+    for f in orvane.exe README.txt LICENSE.txt Uninstall.exe; do
+        [ -f "$install_dir/$f" ] || fail "not installed: $install_dir/$f"
+    done
+    [ "$(find "$install_dir" -type f | wc -l)" -eq 4 ] || fail "more installed than expected: $(left_in "$install_dir")"
+    checked "C:\\${folder_of[$arch]}\\Orvane holds orvane.exe, README.txt, LICENSE.txt, Uninstall.exe"
+    cmp -s "$install_dir/orvane.exe" \
+        "${build_of[$arch]}/packages/zip-check/orvane-$version-windows-$arch/orvane.exe" ||
+        fail "the installed orvane.exe is not the zip's"
+    checked "the installed orvane.exe is the zip's"
+    shortcut="$start_menu/Orvane.lnk"
+    [ -f "$shortcut" ] || fail "no Start-menu shortcut $shortcut"
+    # A shell link keeps its target's path, and here the icon's too.
+    [ "$(strings -a "$shortcut" | grep -ci "${folder_of[$arch]}\\\\Orvane\\\\orvane.exe")" -ge 1 ] ||
+        fail "the shortcut does not point at orvane.exe"
+    checked "Start menu (all users): Orvane.lnk pointing at C:\\${folder_of[$arch]}\\Orvane\\orvane.exe"
+    values=$(registry_values "${bits_of[$arch]}")
+    for value in "DisplayName    REG_SZ    Orvane" "DisplayVersion    REG_SZ    $version" \
+        "Publisher    REG_SZ    The Orvane developers" \
+        "DisplayIcon    REG_SZ    C:\\${folder_of[$arch]}\\Orvane\\orvane.exe,0" \
+        "UninstallString    REG_SZ    \"C:\\${folder_of[$arch]}\\Orvane\\Uninstall.exe\"" \
+        "QuietUninstallString    REG_SZ    \"C:\\${folder_of[$arch]}\\Orvane\\Uninstall.exe\" /S"; do
+        grep -qxF "$value" <<<"$values" || fail "the Apps & features entry lacks: $value (has: $values)"
+    done
+    size=$(sed -n 's/^EstimatedSize    REG_DWORD    //p' <<<"$values")
+    [ $((${size:-0})) -gt 0 ] || fail "the Apps & features entry has no size"
+    checked "Apps & features ($uninstall_key, ${bits_of[$arch]}-bit view): Orvane $version," \
+        "The Orvane developers, its icon, $((size)) KiB, silent uninstall"
+
+    if [ "$arch" = x86_64 ]; then
+        say "installing it again, over itself"
+        wine "$setup" /S >/dev/null 2>&1 </dev/null || fail "the installer failed the second time"
+        wineserver -w
+        [ "$(find "$install_dir" -type f | wc -l)" -eq 4 ] ||
+            fail "the second install differs: $(left_in "$install_dir")"
+        [ -n "$(registry_values 64)" ] || fail "the second install lost the entry"
+        checked "the same four files and the one entry"
+        say "installing the 32-bit Orvane beside it"
+        rc=0
+        wine "${build_of[i686]}/packages/orvane-$version-windows-i686-setup.exe" /S \
+            >/dev/null 2>&1 </dev/null || rc=$?
+        wineserver -w
+        [ "$rc" -ne 0 ] || fail "the 32-bit installer went ahead"
+        [ ! -e "$drive_c/Program Files (x86)/Orvane" ] || fail "the 32-bit installer installed files"
+        [ -z "$(registry_values 32)" ] || fail "the 32-bit installer made its entry"
+        checked "the 32-bit installer refused (exit $rc) and installed nothing"
+    fi
+
+    # With --quit-after-first-frame the program ends by itself once its first frame is drawn;
+    # a runtime that does not take the switch keeps running, and is stopped once its window
+    # shows on the display.
+    say "starting the installed orvane.exe"
+    wine "C:\\${folder_of[$arch]}\\Orvane\\orvane.exe" --quit-after-first-frame \
+        >/dev/null 2>&1 </dev/null &
+    program=$!
+    shown=""
+    for _ in $(seq 1 300); do
+        if xwininfo -root -tree 2>/dev/null | grep -q '"Orvane": ('; then
+            shown=yes
+            break
+        fi
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.1
+    done
+    ended=""
+    for _ in $(seq 1 30); do
+        kill -0 "$program" 2>/dev/null || { ended=yes; break; }
+        sleep 0.1
+    done
+    if [ -n "$ended" ]; then
+        wait "$program" || fail "orvane.exe ended with $?"
+        if [ -n "$shown" ]; then
+            checked "orvane.exe showed its window \"Orvane\" and ended by itself (exit 0)"
+        else
+            checked "orvane.exe ended by itself (exit 0) before its window was seen"
+        fi
+    else
+        [ -n "$shown" ] || fail "orvane.exe showed no window within 30 s"
+        kill "$program" 2>/dev/null || true
+        wait "$program" 2>/dev/null || true
+        wineserver -k 2>/dev/null || true
+        checked "orvane.exe started and showed its window \"Orvane\" (it does not end by itself" \
+            "after its first frame here, so it was stopped)"
+    fi
+    wineserver -w
+
+    say "uninstalling silently"
+    wine "C:\\${folder_of[$arch]}\\Orvane\\Uninstall.exe" /S >/dev/null 2>&1 </dev/null ||
+        fail "the uninstaller failed"
+    # The uninstaller runs from a copy of itself in the temporary folder, so that it can remove
+    # its own file: wait for that copy to end.
+    wineserver -w
+    [ ! -e "$install_dir" ] || fail "left behind: $(left_in "$install_dir")"
+    checked "C:\\${folder_of[$arch]}\\Orvane is gone"
+    [ ! -e "$shortcut" ] || fail "left behind: the shortcut"
+    [ -z "$(find "$start_menu" -iname '*orvane*')" ] || fail "left behind in the Start menu: $(find "$start_menu" -iname '*orvane*')"
+    checked "no Orvane in the Start menu"
+    for view in 32 64; do
+        [ -z "$(registry_values "$view")" ] || fail "left behind: $uninstall_key ($view-bit view)"
+    done
+    wine reg query 'HKLM\Software\The Orvane developers' >/dev/null 2>&1 && fail "left behind: a vendor key"
+    checked "no $uninstall_key in either view of the registry"
+    left=$(find "$drive_c" -iname '*orvane*' | sed "s|^$drive_c/||")
+    [ -z "$left" ] || fail "left behind: $left"
+    checked "nothing named Orvane anywhere on C:"
+done
+# NSIS's uninstaller works from a copy of itself in a folder ~nsu*.tmp in the temporary folder:
+# the copy is gone, the empty folder stays until the next restart.
+working=$(find "$drive_c/users" -maxdepth 3 -name '~nsu*.tmp' -type d | wc -l)
+[ -z "$(find "$drive_c/users" -path '*/~nsu*.tmp/*')" ] || fail "the uninstaller's copy stayed"
+echo "    note: $working empty working folders of the uninstallers in the temporary folder (~nsu*.tmp)"
+
+tenths=$((($(date +%s%N) - started) / 100000000))
+echo "Windows packages checked: 2 zips, and 2 installers installed, started and removed under" \
+    "Wine in $((tenths / 10)).$((tenths % 10)) s"
