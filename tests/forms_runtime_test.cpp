@@ -655,8 +655,8 @@ TEST_F(FormsRuntimeTest, ABarThatChangesManyEntriesAtOnceIsHiddenMeanwhileUnless
 
     // Alt puts the keyboard on the bar; hiding the bar would take it off.
     QMenuBar* bar = BarOf(main_);
-    window->activateWindow();
-    Settle();
+    ASSERT_TRUE(WaitUntilActive(window));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
     QCoreApplication::sendEvent(QApplication::focusWidget(), &press);

@@ -1,9 +1,11 @@
 // Small helpers for tests that look at the real widgets.
 #pragma once
 
+#include <QtCore/qtestsupport_core.h>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QList>
 #include <QPushButton>
 #include <QString>
@@ -18,6 +20,37 @@ inline void Settle() {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
     }
+}
+
+// Waits until the window is the active one, the one the keyboard goes to; false if it is not
+// within the timeout. It asks for the activation first, which is all X11 and the offscreen
+// platform need. On Wayland a client cannot activate its own window: the compositor activates
+// a window on its own a moment after it is mapped, and gives the activation back to the window
+// below when one over it closes, so this waits for that. Under an X11 window manager the
+// activation also arrives some time after the request.
+inline bool WaitUntilActive(QWidget* window, int timeoutMs = 5000) {
+    if (window == nullptr) {
+        return false;
+    }
+    window->activateWindow();
+    // The toolkit's active window, which the keyboard follows; the window system's flag
+    // (isActiveWindow() asks it too) can be set a moment before.
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); },
+                           timeoutMs);
+}
+
+// Why a menu opened by a test's keys cannot be walked on this platform, or empty when it can.
+// On Wayland a menu grabs the keyboard and pointer only with the serial of a real input event
+// from the compositor, and the keys a test sends carry none: the toolkit then maps the menu as
+// an ordinary window, the compositor activates that in place of the window whose menu bar
+// opened it, and the bar closes the menu again. Keys a person types do carry a serial.
+inline QString WhyTestKeysCannotWalkMenus() {
+    if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
+        return QStringLiteral(
+            "on Wayland a menu opened by synthetic keys cannot take the input grab (no input "
+            "serial), so it opens as an ordinary window that the compositor activates");
+    }
+    return {};
 }
 
 // The visible top-level window with that title, or nullptr.
