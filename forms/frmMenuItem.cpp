@@ -7,17 +7,15 @@ using Forms::Integer;
 namespace {
 
 Forms::FormDesign ActionDialogDesign() {
-    Forms::FormDesign design;
-    design.Caption = "Menu Item was Clicked";
-    design.ClientWidth = 5910;
-    design.ClientHeight = 2625;
-    design.Border = Forms::BorderStyle::FixedDialog;
-    design.MinButton = false;
-    design.MaxButton = false;
-    design.Position = Forms::StartUpPosition::WindowsDefault;
-    design.ShowInTaskbar = false;
-    design.Icon = Icons::ActionDialog();
-    return design;
+    return {.Caption = "Menu Item was Clicked",
+            .ClientWidth = 5910,
+            .ClientHeight = 2625,
+            .Border = Forms::BorderStyle::FixedDialog,
+            .MinButton = false,
+            .MaxButton = false,
+            .Position = Forms::StartUpPosition::WindowsDefault,
+            .ShowInTaskbar = false,
+            .Icon = Icons::ActionDialog()};
 }
 
 }  // namespace

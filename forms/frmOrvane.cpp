@@ -7,19 +7,20 @@
 
 namespace {
 
+// The program's name: the main window's caption, and the title of its reports and prompts.
+constexpr const char* kProgramName = "Orvane";
+
 Forms::FormDesign MainWindowDesign() {
-    Forms::FormDesign design;
-    design.Caption = "Orvane";
-    design.ClientWidth = 3840;
-    design.ClientHeight = 1545;
-    design.Border = Forms::BorderStyle::FixedSingle;
-    design.MinButton = false;
-    design.MaxButton = false;
-    design.Position = Forms::StartUpPosition::CenterScreen;
-    design.ShowInTaskbar = true;
-    design.AutoRedraw = true;
-    design.Icon = Icons::MainWindow();
-    return design;
+    return {.Caption = kProgramName,
+            .ClientWidth = 3840,
+            .ClientHeight = 1545,
+            .Border = Forms::BorderStyle::FixedSingle,
+            .MinButton = false,
+            .MaxButton = false,
+            .Position = Forms::StartUpPosition::CenterScreen,
+            .ShowInTaskbar = true,
+            .AutoRedraw = true,
+            .Icon = Icons::MainWindow()};
 }
 
 }  // namespace
@@ -31,7 +32,10 @@ frmOrvane::frmOrvane()
       cmdDumpToDebug(*this, "Dump  to Debug Window", {803, 720, 2235, 375}, 1,
                      [this] { cmdDumpToDebug_Click(); }),
       mnuSubMenu(*this, "", false),
-      mnuMenuItem(mnuSubMenu, "", true) {}
+      mnuMenuItem(mnuSubMenu, "", true) {
+    // The main window is the first thing the program makes, so it names the program.
+    Forms::SetProgramName(kProgramName);
+}
 
 void frmOrvane::Form_Load() {
     SetAutoRedraw(true);

@@ -457,24 +457,35 @@ bool Reaches(const Snapshot& s, uint32_t menu, uint32_t target, int level = 0) {
     return false;
 }
 
-// The first plain item with identifier id in menu and below it, in pre-order.
+// The entry that id names by command in menu and below it: depth first, the first plain item
+// with that identifier; a popup entry whose popup has that handle only when nothing inside its
+// popup or later in its own menu matches.
 bool FindById(const Snapshot& s, uint32_t menu, uint32_t id, uint32_t* holder, int* position,
               int level = 0) {
     auto it = s.menus.find(menu);
     if (it == s.menus.end() || !it->second.valid || level > 64)
         return false;
     const auto& entries = it->second.entries;
+    int fallback = -1;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].sub) {
-            if (FindById(s, entries[i].sub, id, holder, position, level + 1))
+        if (!entries[i].sub) {
+            if (static_cast<uint32_t>(entries[i].id) == id) {
+                *holder = menu;
+                *position = static_cast<int>(i);
                 return true;
-        } else if (static_cast<uint32_t>(entries[i].id) == id) {
-            *holder = menu;
-            *position = static_cast<int>(i);
-            return true;
+            }
+            continue;
         }
+        if (FindById(s, entries[i].sub, id, holder, position, level + 1))
+            return true;
+        if (entries[i].sub == id && fallback < 0)
+            fallback = static_cast<int>(i);
     }
-    return false;
+    if (fallback < 0)
+        return false;
+    *holder = menu;
+    *position = fallback;
+    return true;
 }
 
 void ExpectUnchanged(const Snapshot& before, const char* call) {
@@ -600,9 +611,11 @@ struct Input {
         }
     }
 
-    // Identifiers collide on purpose: searches by command must find the first one.
+    // Identifiers collide on purpose: searches by command must find the first one. Some are a
+    // menu's handle, which names a popup entry by command and collides with it as an item's
+    // identifier.
     UINT Id() {
-        switch (in.ConsumeIntegralInRange(0, 7)) {
+        switch (in.ConsumeIntegralInRange(0, 8)) {
             case 0:
                 return 0;
             case 1:
@@ -611,6 +624,8 @@ struct Input {
                 return in.ConsumeIntegral<UINT>();
             case 3:
                 return 0xFFFFu;
+            case 4:
+                return g.menus.empty() ? 0 : Pick(g.menus).value;
             default:
                 return 100 + in.ConsumeIntegralInRange<UINT>(0, 7);
         }
@@ -789,9 +804,10 @@ void DoInsert(Input& in, bool modify) {
         } else {
             at = position >= static_cast<UINT>(count) ? count : static_cast<int>(position);
         }
-    } else {
-        EXPECT(FindById(before, m.value, position, &holder, &at),
-               "%s by command %u worked though no item has it", call, position);
+    } else if (!FindById(before, m.value, position, &holder, &at)) {
+        // Nothing has that identifier: an insertion appends to the menu given.
+        EXPECT(!modify, "ModifyMenuA by command %u worked though nothing has it", position);
+        at = static_cast<int>(target->second.entries.size());
     }
     const MenuSnap& held = before.menus.at(holder);
     int count = GetMenuItemCount(HMENU{holder});
@@ -841,7 +857,7 @@ void DoRemove(Input& in) {
                target->second.entries.size());
     else
         EXPECT(FindById(before, m.value, position, &holder, &at),
-               "RemoveMenu by command %u worked though no item has it", position);
+               "RemoveMenu by command %u worked though nothing has it", position);
     const MenuSnap& held = before.menus.at(holder);
     Snapshot after = Take();
     const auto& now = after.menus.at(holder).entries;

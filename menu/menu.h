@@ -23,8 +23,9 @@ using Forms::Integer;
 // ---- New menu entries (new_entries.cpp) -------------------------------------------------------
 
 // Module state: 0 at program start, never reset, each advanced only by its own operation. A
-// counter that holds 32767 cannot advance: its operation raises the runtime's overflow error,
-// the counter keeps 32767 and nothing is handed out.
+// counter that holds 32767 cannot advance: its operation raises the runtime's overflow error
+// (with a sentence saying that no numbers are left for new menu entries), the counter keeps
+// 32767 and nothing is handed out.
 extern Integer MenuIdCounter;
 extern Integer ItemNameCounter;
 extern Integer SubmenuNameCounter;

@@ -16,9 +16,21 @@ constexpr const char* kPromptTitle = "Add menu";
 constexpr const char* kMenuCaptionPrompt = "Please enter the new menu caption:";
 constexpr const char* kSubMenuCaptionPrompt = "Please enter the new sub menu caption:";
 
-// Integer arithmetic raises before it assigns, so a counter at 32767 keeps its value.
-std::string NextName(Integer& counter, const char* prefix) {
+// Advances a counter; one that holds 32767 keeps it and raises the overflow error with a
+// sentence that tells the user which numbers ran out.
+void Advance(Integer& counter) {
+    if (counter == Integer::Max) {
+        Forms::RaiseError(Forms::ErrOverflow,
+                          Forms::ProgramName() +
+                              " has no numbers left for new menu entries (command identifiers and "
+                              "the numbers of the default captions stop at 32767), so the action "
+                              "was not carried out.");
+    }
     counter += 1;
+}
+
+std::string NextName(Integer& counter, const char* prefix) {
+    Advance(counter);
     return prefix + Forms::Format(counter, "00");
 }
 
@@ -28,7 +40,7 @@ Integer NextMenuId() {
     if (MenuIdCounter == 0) {
         MenuIdCounter = 100;
     } else {
-        MenuIdCounter += 1;
+        Advance(MenuIdCounter);
     }
     return MenuIdCounter;
 }

@@ -1,7 +1,8 @@
 // The forms runtime: program start and end, forms, controls, the text prompt.
 //
-// This header is toolkit-free; platform/qt implements it on Qt Widgets, and another rendering
-// could take its place. Everything runs on the user-interface thread.
+// This header is toolkit-free, and so is most of its implementation (platform/form.cpp,
+// controls.cpp, design_menus.cpp); a renderer puts the forms on screen (platform/form_renderer.h,
+// implemented on Qt Widgets in platform/qt). Everything runs on the user-interface thread.
 //
 // How a form works:
 // - A form class derives from Form, declares its controls as members (each with its design
@@ -101,7 +102,7 @@ class Form {
     // The runtime's own window procedure for form windows (the one a subclass replaces).
     static LRESULT RuntimeWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
-    struct Impl;  // the rendering's live state, present while loaded
+    struct Impl;  // the live state (platform/forms_internal.h), present while loaded
 
   protected:
     virtual void Form_Load() {}
@@ -141,11 +142,14 @@ class Control {
     int16_t TabIndex() const { return tabIndex_; }
     Control* Container() const { return container_; }
 
-    struct Impl;  // the rendering's live widget, present while the form is loaded
+    struct Impl;  // the live state (platform/forms_internal.h), present while loaded
 
   protected:
     Control(Form& owner, Control* container, TwipsRect place, int16_t tabIndex);
     Impl& Live();  // loads the form if needed
+    // The caption on screen (loading the form if needed); a new one shows at once.
+    void SetLiveCaption(std::string_view caption);
+    std::string LiveCaption();
 
     Form& owner_;
     Control* container_;
@@ -161,8 +165,8 @@ class CommandButton : public Control {
   public:
     CommandButton(Form& owner, std::string caption, TwipsRect place, int16_t tabIndex,
                   std::function<void()> click = {});
-    void SetCaption(std::string_view caption);
-    std::string Caption();
+    void SetCaption(std::string_view caption) { SetLiveCaption(caption); }
+    std::string Caption() { return LiveCaption(); }
 
     const std::string& DesignCaption() const { return caption_; }
     void Click() const;  // runs the Click event handler
@@ -177,8 +181,8 @@ class CommandButton : public Control {
 class Frame : public Control {
   public:
     Frame(Form& owner, std::string caption, TwipsRect place, int16_t tabIndex);
-    void SetCaption(std::string_view caption);
-    std::string Caption();
+    void SetCaption(std::string_view caption) { SetLiveCaption(caption); }
+    std::string Caption() { return LiveCaption(); }
     const std::string& DesignCaption() const { return caption_; }
 
   private:
@@ -197,7 +201,7 @@ class OptionButton : public Control {
     OptionButton(Form& owner, Control* container, OptionButtonDesign design);
     Boolean Value();
     void SetValue(bool value);
-    std::string Caption();
+    std::string Caption() { return LiveCaption(); }
     const OptionButtonDesign& Design() const { return design_; }
 
   private:
@@ -257,12 +261,18 @@ class MenuControl {
 // ---- Program ---------------------------------------------------------------------------------
 
 // The modal text prompt: returns the text entered; the empty text for Cancel, Esc or the close
-// box. The default text starts selected.
+// box. The default text starts selected. Without a title it is titled with ProgramName().
 std::string InputBox(std::string_view prompt, std::string_view title = {},
                      std::string_view defaultText = {});
 
-// Reports a runtime error to the user (modal message box titled with the program's name).
+// Reports a runtime error to the user: ErrorSentence in a modal message box titled with the
+// program's name, and on standard error.
 void ReportError(const RuntimeError& error);
+
+// The program's name, given by the program before it shows anything (its startup form does):
+// it titles the error report and a text prompt without a title of its own. Empty until given.
+void SetProgramName(std::string_view name);
+const std::string& ProgramName();
 
 // Number of forms loaded now.
 int LoadedFormCount();

@@ -9,14 +9,27 @@ namespace Forms {
 
 // ---- Runtime errors --------------------------------------------------------------------------
 
-// Error numbers the runtime raises.
-inline constexpr int32_t ErrOverflow = 6;
-inline constexpr int32_t ErrSubscriptOutOfRange = 9;
-inline constexpr int32_t ErrInvalidProcedureCall = 5;
-inline constexpr int32_t ErrControlArrayElementMissing = 340;
+// Every error number the runtime and the program raise, in one table: the number and the
+// error's name, which ErrorName returns and a report shows beside the number.
+enum ErrorNumber : int32_t {
+    ErrInvalidProcedureCall = 5,
+    ErrOverflow = 6,
+    ErrOutOfMemory = 7,
+    ErrSubscriptOutOfRange = 9,
+    ErrInternal = 51,
+    ErrControlArrayElementMissing = 340,
+    ErrObjectUnloaded = 364,
+    ErrFormAlreadyDisplayed = 400,
+};
+
+// The name of an error number of the table above ("Overflow" for ErrOverflow); the empty text
+// for any other number.
+std::string ErrorName(int32_t number);
 
 // A runtime error. The runtime catches it at the boundary of the event being handled, reports
 // it to the user in a message box and abandons the rest of that event; the program goes on.
+// The description is either a short text (the error's name, or what went wrong) or, ending with
+// a full stop, a sentence of the raiser's own that tells the user what happened.
 class RuntimeError : public std::runtime_error {
   public:
     RuntimeError(int32_t number, const std::string& description)
@@ -28,7 +41,15 @@ class RuntimeError : public std::runtime_error {
     int32_t number_;
 };
 
+// The sentence that reports the error to the user. A description that is a sentence of its own
+// (it ends with a full stop) leads, followed by the error's number and name; any other follows
+// a general sentence with the number: "... (Error 9: Subscript out of range)".
+std::string ErrorSentence(const RuntimeError& error);
+
+// Throws RuntimeError(number, description).
 [[noreturn]] void RaiseError(int32_t number, const std::string& description);
+// Throws the error with its name from the table as the description.
+[[noreturn]] void RaiseError(int32_t number);
 [[noreturn]] void RaiseOverflow();
 
 // ---- Boolean ---------------------------------------------------------------------------------

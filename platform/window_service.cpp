@@ -1,319 +1,29 @@
-// The window and menu service: windows and menus as plain data behind two handle tables.
+// The window and menu service's functions (see window_service.h). The state they share, and
+// how it is laid out, is in window_service_internal.h.
 //
-// Layout of the data:
-// - Each kind has its own table, a vector of slots indexed by the handle value. Menus take the
-//   even values from 0x10000 upward and windows the odd ones, so a value of one kind never
-//   names an object of the other even when a caller mixes the two up. A destroyed object's slot
-//   stays as an empty tombstone, so its value is never issued again. Values stay below
-//   0x80000000 and read as positive 32-bit signed numbers, as the debug trace prints them.
-// - A menu's entries live in an EntryList: short runs of small fixed-size entries, so that
-//   reading by position and inserting or removing anywhere cost tens of nanoseconds even in a
-//   menu of thousands of entries. Captions live apart in one caption store.
-// - Every popup keeps a link to the menu whose entry it hangs from. That keeps the tree a tree
-//   in O(depth): a popup with a parent is not attached again, and a popup found among the
-//   ancestors of the target menu would make a cycle.
-// - Nothing walks the tree on the C++ stack: searches and destruction use explicit stacks, so
-//   the depth of popups is limited by memory only.
-// - Window procedures and observers may do anything, destroying windows and making new ones
-//   included, so no pointer into the tables is kept across a call into them: handles are looked
-//   up again afterwards.
+// Nothing walks the tree on the C++ stack: searches and destruction use explicit stacks, so the
+// depth of popups is limited by memory only.
 #include "platform/window_service.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "platform/window_service_audit.h"
+#include "platform/utf8_cut.h"
+#include "platform/window_service_internal.h"
+
+namespace WindowServiceInternal {
+
+State* g_state = nullptr;
 
 namespace {
 
-// ---- Handle tables ---------------------------------------------------------------------------
-
-constexpr uint32_t kFirstHandle = 0x10000;
-constexpr uint32_t kLastHandle = 0x7FFFFFFF;
-constexpr uint32_t kMenuTag = 0;
-constexpr uint32_t kWindowTag = 1;
-
-template <class T, uint32_t Tag>
-class HandleTable {
-  public:
-    T* Find(uint32_t value) const {
-        if (value < kFirstHandle || (value & 1) != Tag) {
-            return nullptr;
-        }
-        const size_t index = (value - kFirstHandle) >> 1;
-        return index < slots_.size() ? slots_[index].get() : nullptr;
-    }
-
-    // Takes ownership; returns the new handle value, or 0 once the values are used up.
-    uint32_t Add(std::unique_ptr<T> object) {
-        const uint64_t value = kFirstHandle + uint64_t{slots_.size()} * 2 + Tag;
-        if (value > kLastHandle) {
-            return 0;
-        }
-        slots_.push_back(std::move(object));
-        ++live_;
-        return static_cast<uint32_t>(value);
-    }
-
-    // Frees the object; its slot stays behind empty, so the value is never valid again.
-    void Remove(uint32_t value) {
-        std::unique_ptr<T> dead = std::move(slots_[(value - kFirstHandle) >> 1]);
-        --live_;
-    }
-
-    size_t Live() const { return live_; }
-    size_t SlotCount() const { return slots_.size(); }
-    static uint32_t ValueAt(size_t index) {
-        return static_cast<uint32_t>(kFirstHandle + index * 2 + Tag);
-    }
-    static size_t IndexOf(uint32_t value) { return (value - kFirstHandle) >> 1; }
-    T* At(size_t index) const { return slots_[index].get(); }
-
-  private:
-    std::vector<std::unique_ptr<T>> slots_;
-    size_t live_ = 0;
-};
-
-// ---- Captions --------------------------------------------------------------------------------
-
-// Every caption of every menu, by index, so that entries stay small and trivially copyable.
-class CaptionStore {
-  public:
-    // A null text is the empty caption. Strong guarantee: on bad_alloc nothing changed.
-    uint32_t Add(const char* text) {
-        std::string copy = text ? text : "";
-        if (!free_.empty()) {
-            const uint32_t index = free_.back();
-            free_.pop_back();
-            texts_[index] = std::move(copy);
-            return index;
-        }
-        // Room for every index in the free list, so Release never allocates.
-        free_.reserve(texts_.size() + 1);
-        texts_.push_back(std::move(copy));
-        return static_cast<uint32_t>(texts_.size() - 1);
-    }
-
-    void Release(uint32_t index) noexcept {
-        std::string().swap(texts_[index]);
-        free_.push_back(index);
-    }
-
-    const std::string& Text(uint32_t index) const { return texts_[index]; }
-    size_t Size() const { return texts_.size(); }
-
-  private:
-    std::vector<std::string> texts_;
-    std::vector<uint32_t> free_;
-};
-
-// ---- Menus -----------------------------------------------------------------------------------
-
-struct Entry {
-    UINT id;           // a plain item's identifier; 0 for a popup entry
-    uint32_t popup;    // the handle value of the popup the entry opens; 0 for a plain item
-    uint32_t caption;  // index in the caption store
-};
-
-// A menu's entries in order: runs ("chunks") of at most kMaxChunk entries, with the position of
-// each run's first entry. A position is found by a binary search over the runs; an insertion or
-// removal moves the entries of one run and adjusts the start of the runs after it.
-class EntryList {
-  public:
-    size_t size() const { return size_; }
-
-    const Entry& operator[](size_t pos) const {
-        const auto [chunk, offset] = Locate(pos);
-        return chunks_[chunk][offset];
-    }
-    Entry& operator[](size_t pos) {
-        const auto [chunk, offset] = Locate(pos);
-        return chunks_[chunk][offset];
-    }
-
-    // pos <= size(). Strong guarantee: on bad_alloc nothing changed.
-    void Insert(size_t pos, const Entry& entry) {
-        if (chunks_.empty()) {
-            chunks_.reserve(1);
-            starts_.reserve(1);
-            chunks_.emplace_back();
-            starts_.push_back(0);
-        }
-        auto [chunk, offset] = Locate(pos);
-        if (chunks_[chunk].size() >= kMaxChunk) {
-            if (offset == chunks_[chunk].size()) {
-                // Only the last run is entered at its end (Locate puts a position where a run
-                // starts in that run). Appending to it when full starts a new run, so that a
-                // menu built by appending is made of full runs.
-                InsertRun(chunk + 1, std::vector<Entry>{entry}, pos);
-                ++size_;
-                return;
-            }
-            Split(chunk);
-            std::tie(chunk, offset) = Locate(pos);
-        }
-        std::vector<Entry>& run = chunks_[chunk];
-        run.insert(run.begin() + static_cast<ptrdiff_t>(offset), entry);
-        Shift(chunk + 1, +1);
-        ++size_;
-    }
-
-    // pos < size(). Returns the entry taken out.
-    Entry Erase(size_t pos) noexcept {
-        const auto [chunk, offset] = Locate(pos);
-        std::vector<Entry>& run = chunks_[chunk];
-        const Entry entry = run[offset];
-        run.erase(run.begin() + static_cast<ptrdiff_t>(offset));
-        Shift(chunk + 1, -1);
-        --size_;
-        if (run.empty() && chunks_.size() > 1) {
-            chunks_.erase(chunks_.begin() + static_cast<ptrdiff_t>(chunk));
-            starts_.erase(starts_.begin() + static_cast<ptrdiff_t>(chunk));
-        } else if (run.size() < kMinChunk) {
-            MergeWithNeighbour(chunk);
-        }
-        return entry;
-    }
-
-    size_t ChunkCount() const { return chunks_.size(); }
-    const std::vector<Entry>& Chunk(size_t chunk) const { return chunks_[chunk]; }
-    size_t ChunkStart(size_t chunk) const { return starts_[chunk]; }
-
-    // For the invariant check: the runs add up and no run but a lone one is empty.
-    bool Consistent() const {
-        if (chunks_.size() != starts_.size()) {
-            return false;
-        }
-        size_t position = 0;
-        for (size_t k = 0; k < chunks_.size(); ++k) {
-            if (starts_[k] != position || (chunks_[k].empty() && chunks_.size() > 1) ||
-                chunks_[k].size() > kMaxChunk) {
-                return false;
-            }
-            position += chunks_[k].size();
-        }
-        return position == size_;
-    }
-
-  private:
-    static constexpr size_t kMaxChunk = 256;
-    static constexpr size_t kMinChunk = 64;
-
-    std::pair<size_t, size_t> Locate(size_t pos) const {
-        if (chunks_.size() == 1) {
-            return {0, pos};
-        }
-        // The last run that starts at or before pos; a position one past the end lands at the
-        // end of the last run.
-        const auto after = std::upper_bound(starts_.begin(), starts_.end(), pos);
-        const size_t chunk = static_cast<size_t>(after - starts_.begin()) - 1;
-        return {chunk, pos - starts_[chunk]};
-    }
-
-    void Shift(size_t firstChunk, int by) noexcept {
-        for (size_t k = firstChunk; k < starts_.size(); ++k) {
-            starts_[k] += static_cast<uint32_t>(by);
-        }
-    }
-
-    // Puts a run in at index, starting at position start. Strong guarantee.
-    void InsertRun(size_t index, std::vector<Entry> run, size_t start) {
-        chunks_.reserve(chunks_.size() + 1);
-        starts_.reserve(starts_.size() + 1);
-        chunks_.insert(chunks_.begin() + static_cast<ptrdiff_t>(index), std::move(run));
-        starts_.insert(starts_.begin() + static_cast<ptrdiff_t>(index),
-                       static_cast<uint32_t>(start));
-    }
-
-    // Halves a full run. Everything that can fail happens before the first change.
-    void Split(size_t chunk) {
-        std::vector<Entry>& run = chunks_[chunk];
-        const size_t half = run.size() / 2;
-        std::vector<Entry> tail(run.begin() + static_cast<ptrdiff_t>(half), run.end());
-        const size_t start = starts_[chunk] + half;
-        InsertRun(chunk + 1, std::move(tail), start);
-        chunks_[chunk].resize(half);
-    }
-
-    // Keeps the runs from thinning out after many removals. Only an optimisation: when memory
-    // runs short the runs stay as they are.
-    void MergeWithNeighbour(size_t chunk) noexcept {
-        size_t first = 0;
-        if (chunk + 1 < chunks_.size() &&
-            chunks_[chunk].size() + chunks_[chunk + 1].size() <= kMaxChunk) {
-            first = chunk;
-        } else if (chunk > 0 && chunks_[chunk - 1].size() + chunks_[chunk].size() <= kMaxChunk) {
-            first = chunk - 1;
-        } else {
-            return;
-        }
-        std::vector<Entry>& into = chunks_[first];
-        const std::vector<Entry>& from = chunks_[first + 1];
-        try {
-            into.reserve(into.size() + from.size());
-        } catch (const std::bad_alloc&) {
-            return;
-        }
-        into.insert(into.end(), from.begin(), from.end());
-        chunks_.erase(chunks_.begin() + static_cast<ptrdiff_t>(first) + 1);
-        starts_.erase(starts_.begin() + static_cast<ptrdiff_t>(first) + 1);
-    }
-
-    std::vector<std::vector<Entry>> chunks_;
-    std::vector<uint32_t> starts_;
-    size_t size_ = 0;
-};
-
-struct MenuData {
-    bool isBar = false;   // made by CreateMenu: never hangs from an entry
-    uint32_t parent = 0;  // a popup: the menu whose entry it hangs from; 0 when detached
-    uint32_t window = 0;  // a menu bar: the window whose bar it is; 0 when none
-    EntryList entries;
-};
-
-// ---- Windows ---------------------------------------------------------------------------------
-
-struct WindowData {
-    LONG_PTR proc = 0;
-    uint32_t parent = 0;
-    std::vector<uint32_t> children;
-    uint32_t menuBar = 0;
-    bool destroying = false;  // DestroyWindow has begun: no new children, no second destroy
-};
-
-// ---- The service's state ---------------------------------------------------------------------
-
-// Where a depth-first walk stands in one menu.
-struct Cursor {
-    uint32_t menu;
-    MenuData* data;
-    size_t chunk;
-    size_t offset;
-};
-
-struct State {
-    HandleTable<MenuData, kMenuTag> menus;
-    HandleTable<WindowData, kWindowTag> windows;
-    CaptionStore captions;
-    std::vector<WindowServiceObserver*> observers;  // null: removed during a notification
-    int notifying = 0;
-    std::vector<Cursor> walk;  // reused by every search, which never calls out
-};
-
-// Made on first use and freed at exit. Static objects of other files may still call in while
-// the program ends, after this one is gone: they then find every handle invalid and can make
-// nothing new, instead of touching freed tables.
-State* g_state = nullptr;
 bool g_closed = false;
 
 struct StateOwner {
@@ -324,6 +34,8 @@ struct StateOwner {
     }
 } g_stateOwner;
 
+}  // namespace
+
 State* MakeState() {
     if (!g_state && !g_closed) {
         g_state = new State;
@@ -331,20 +43,19 @@ State* MakeState() {
     return g_state;
 }
 
-MenuData* LookUpMenu(HMENU hMenu) {
-    return g_state ? g_state->menus.Find(hMenu.value) : nullptr;
-}
+}  // namespace WindowServiceInternal
 
-WindowData* LookUpWindow(HWND hWnd) {
-    return g_state ? g_state->windows.Find(hWnd.value) : nullptr;
-}
+using namespace WindowServiceInternal;
+
+namespace {
 
 // ---- Observers -------------------------------------------------------------------------------
 
 using ObserverCallback = void (WindowServiceObserver::*)(HWND);
 
-// Observers added during the notification are not called for it; one removed is not called
-// after its removal. Indexes stay put until the outermost notification ends.
+// Keeps the promises of AddWindowServiceObserver: the count is taken before the first call, so
+// an observer added meanwhile is left out, and a removed one is only nulled (see
+// RemoveWindowServiceObserver), so the indexes stay put until the outermost notification ends.
 void Notify(State& state, ObserverCallback callback, HWND hWnd) {
     struct Depth {
         State& state;
@@ -373,12 +84,15 @@ struct Found {
     size_t position;
 };
 
-// The first plain item with identifier id in the menu or any popup below it, depth-first in
-// pre-order: positions in increasing order, a popup's whole subtree before the next position.
+// The entry that id names by command (see GetMenuStringA in window_service.h): a depth-first
+// walk, positions in increasing order and a popup's whole subtree before the next position. A
+// plain item ends it at once; a popup entry of that value is only its menu's last resort, taken
+// when that menu's walk ends with nothing else found, so the popup's own subtree and the later
+// entries of the same menu come first.
 std::optional<Found> FindCommand(State& state, uint32_t root, MenuData& rootData, UINT id) {
     std::vector<Cursor>& walk = state.walk;
     walk.clear();
-    walk.push_back({root, &rootData, 0, 0});
+    walk.push_back({root, &rootData, 0, 0, kNoEntry});
     while (!walk.empty()) {
         Cursor& at = walk.back();
         const EntryList& entries = at.data->entries;
@@ -388,12 +102,17 @@ std::optional<Found> FindCommand(State& state, uint32_t root, MenuData& rootData
             const std::vector<Entry>& run = entries.Chunk(at.chunk);
             while (at.offset < run.size()) {
                 const Entry& entry = run[at.offset++];
+                const size_t position = entries.ChunkStart(at.chunk) + at.offset - 1;
                 if (entry.popup == 0) {
                     if (entry.id == id) {
-                        return Found{at.menu, at.data,
-                                     entries.ChunkStart(at.chunk) + at.offset - 1};
+                        return Found{at.menu, at.data, position};
                     }
-                } else if ((popup = state.menus.Find(entry.popup)) != nullptr) {
+                    continue;
+                }
+                if (entry.popup == id && at.fallback == kNoEntry) {
+                    at.fallback = position;
+                }
+                if ((popup = state.menus.Find(entry.popup)) != nullptr) {
                     popupValue = entry.popup;
                     break;
                 }
@@ -404,7 +123,9 @@ std::optional<Found> FindCommand(State& state, uint32_t root, MenuData& rootData
             }
         }
         if (popup) {
-            walk.push_back({popupValue, popup, 0, 0});  // `at` is not used after this
+            walk.push_back({popupValue, popup, 0, 0, kNoEntry});  // `at` is not used after this
+        } else if (at.fallback != kNoEntry) {
+            return Found{at.menu, at.data, at.fallback};
         } else {
             walk.pop_back();
         }
@@ -412,8 +133,7 @@ std::optional<Found> FindCommand(State& state, uint32_t root, MenuData& rootData
     return std::nullopt;
 }
 
-// The entry that uPosition names: a position in hMenu (MF_BYPOSITION), or the first plain item
-// with that identifier in hMenu and the popups below it.
+// The entry that uPosition names with these flags (see GetMenuStringA in window_service.h).
 std::optional<Found> FindTarget(State& state, HMENU hMenu, MenuData& data, UINT uPosition,
                                 UINT uFlags) {
     if (uFlags & MF_BYPOSITION) {
@@ -447,32 +167,50 @@ MenuData* AttachablePopup(State& state, uint32_t menu, UINT_PTR value) {
     return popup;
 }
 
+// A new entry as uFlags and uIDNewItem describe it, for a place in menu, with its caption stored.
+// A popup entry's popup must be free to hang there (AttachablePopup), unless it is keep: the
+// popup that the entry being replaced opens already. nullopt, with nothing changed, when the
+// popup may not hang there. The popup's parent link is set once the entry is in place.
+struct NewEntry {
+    Entry entry;
+    MenuData* popup;  // the popup the entry opens; nullptr for a plain item
+};
+
+std::optional<NewEntry> BuildEntry(State& state, uint32_t menu, UINT uFlags, UINT_PTR uIDNewItem,
+                                   const char* lpNewItem, uint32_t keep = 0) {
+    NewEntry made{};
+    if (uFlags & MF_POPUP) {
+        made.popup = keep != 0 && uIDNewItem == keep ? state.menus.Find(keep)
+                                                     : AttachablePopup(state, menu, uIDNewItem);
+        if (!made.popup) {
+            return std::nullopt;
+        }
+        made.entry.popup = static_cast<uint32_t>(uIDNewItem);
+    } else {
+        // Identifiers are 32-bit: a sign-extended negative identifier keeps its low 32 bits.
+        made.entry.id = static_cast<UINT>(uIDNewItem);
+    }
+    made.entry.caption = state.captions.Add(lpNewItem);
+    return made;
+}
+
 BOOL InsertEntry(State& state, uint32_t menu, MenuData& data, size_t position, UINT uFlags,
                  UINT_PTR uIDNewItem, const char* lpNewItem) {
     if (data.entries.size() >= static_cast<size_t>(INT_MAX)) {
         return FALSE;
     }
-    Entry entry{};
-    MenuData* popup = nullptr;
-    if (uFlags & MF_POPUP) {
-        popup = AttachablePopup(state, menu, uIDNewItem);
-        if (!popup) {
-            return FALSE;
-        }
-        entry.popup = static_cast<uint32_t>(uIDNewItem);
-    } else {
-        // Identifiers are 32-bit: a sign-extended negative identifier keeps its low 32 bits.
-        entry.id = static_cast<UINT>(uIDNewItem);
+    const std::optional<NewEntry> made = BuildEntry(state, menu, uFlags, uIDNewItem, lpNewItem);
+    if (!made) {
+        return FALSE;
     }
-    entry.caption = state.captions.Add(lpNewItem);
     try {
-        data.entries.Insert(std::min(position, data.entries.size()), entry);
+        data.entries.Insert(std::min(position, data.entries.size()), made->entry);
     } catch (...) {
-        state.captions.Release(entry.caption);
+        state.captions.Release(made->entry.caption);
         throw;
     }
-    if (popup) {
-        popup->parent = menu;
+    if (made->popup) {
+        made->popup->parent = menu;
     }
     return TRUE;
 }
@@ -591,11 +329,8 @@ HWND CreateWindowA(WNDPROC lpfnWndProc, HWND hWndParent) {
     return HWND{value};
 }
 
-// The window and all its descendants are marked first, so that none of them takes a new child
-// or starts a second destruction while the procedures run. Observers and WM_DESTROY reach the
-// parent before its children; the freeing then goes children first. An exception from an
-// observer or a procedure does not stop the destruction: the first one is thrown on once
-// everything is freed.
+// The whole family is collected and marked before any procedure or observer runs: they may
+// re-enter the service, and the marks are what refuses them a new child or a second destruction.
 BOOL DestroyWindow(HWND hWnd) {
     State* state = g_state;
     WindowData* data = LookUpWindow(hWnd);
@@ -661,8 +396,6 @@ HMENU GetMenu(HWND hWnd) {
     return data ? HMENU{data->menuBar} : HMENU{};
 }
 
-// Accepts a live menu bar that is no other window's bar, or 0. The bar replaced is kept, no
-// longer owned by any window.
 BOOL SetMenu(HWND hWnd, HMENU hMenu) {
     WindowData* data = LookUpWindow(hWnd);
     if (!data) {
@@ -711,9 +444,8 @@ HMENU CreatePopupMenu() {
     return state ? HMENU{state->menus.Add(std::make_unique<MenuData>())} : HMENU{};
 }
 
-// Ownership: the menu and every popup attached below it are freed. A popup's entry leaves the
-// menu it hung from; a window whose bar this was has none afterwards and its observers hear of
-// it (MenuBarSet). Popups detached earlier are not touched.
+// The observers hear of a lost menu bar only once everything is freed, so that what they read is
+// the final state; a window being destroyed is not told.
 BOOL DestroyMenu(HMENU hMenu) {
     State* state = g_state;
     MenuData* data = LookUpMenu(hMenu);
@@ -773,58 +505,6 @@ HMENU GetSubMenu(HMENU hMenu, int nPos) {
     return HMENU{data->entries[static_cast<size_t>(nPos)].popup};
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence that starts at text[at]; 0 when none does (a
-// continuation byte, a byte that never appears in UTF-8, an overlong form, a surrogate, a code
-// point above U+10FFFF, or a sequence cut short).
-size_t Utf8SequenceLength(const std::string& text, size_t at) {
-    const auto byte = [&](size_t i) -> unsigned {
-        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0x100u;
-    };
-    const auto follows = [&](size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
-        const unsigned b = byte(i);
-        return b >= low && b <= high;
-    };
-    const unsigned lead = byte(at);
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return follows(at + 1) ? 2 : 0;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
-        return follows(at + 1, low, high) && follows(at + 2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-        return follows(at + 1, low, high) && follows(at + 2) && follows(at + 3) ? 4 : 0;
-    }
-    return 0;
-}
-
-// How many leading bytes of the caption fit into limit bytes without cutting a character in
-// two. A byte that is not part of a well-formed sequence counts as a character of its own, so
-// such bytes come back as they are and a cut may fall right after any of them. A lead byte is
-// never a continuation byte, so a well-formed sequence that starts within the last three bytes
-// before the cut and reaches past it is the only way to split a character.
-size_t Utf8CutLength(const std::string& caption, size_t limit) {
-    if (caption.size() <= limit) {
-        return caption.size();
-    }
-    for (size_t back = 1; back <= 3 && back <= limit; ++back) {
-        if (Utf8SequenceLength(caption, limit - back) > back) {
-            return limit - back;
-        }
-    }
-    return limit;
-}
-
-}  // namespace
-
 int GetMenuStringA(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT uFlag) {
     MenuData* data = LookUpMenu(hMenu);
     if (!data) {
@@ -863,20 +543,16 @@ BOOL InsertMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
     }
     State& state = *g_state;
     if (uFlags & MF_BYPOSITION) {
-        // Any position at or past the end, (UINT)-1 included, appends.
         return InsertEntry(state, hMenu.value, *data, uPosition, uFlags, uIDNewItem, lpNewItem);
     }
-    const std::optional<Found> found = FindCommand(state, hMenu.value, *data, uPosition);
-    if (!found) {
-        return FALSE;
+    if (const std::optional<Found> found = FindCommand(state, hMenu.value, *data, uPosition)) {
+        return InsertEntry(state, found->menu, *found->data, found->position, uFlags, uIDNewItem,
+                           lpNewItem);
     }
-    return InsertEntry(state, found->menu, *found->data, found->position, uFlags, uIDNewItem,
+    return InsertEntry(state, hMenu.value, *data, data->entries.size(), uFlags, uIDNewItem,
                        lpNewItem);
 }
 
-// The entry is replaced in place and keeps its position. A popup it opened is detached, unless
-// the new entry opens the same popup. Fails, changing nothing, where InsertMenuA would fail or
-// when no entry is named (a position past the end does not append).
 BOOL ModifyMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                  const char* lpNewItem) {
     MenuData* data = LookUpMenu(hMenu);
@@ -889,31 +565,20 @@ BOOL ModifyMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
         return FALSE;
     }
     const Entry old = found->data->entries[found->position];
-    Entry entry{};
-    MenuData* popup = nullptr;
-    if (uFlags & MF_POPUP) {
-        if (old.popup != 0 && uIDNewItem == old.popup) {
-            popup = state.menus.Find(old.popup);
-        } else {
-            popup = AttachablePopup(state, found->menu, uIDNewItem);
-        }
-        if (!popup) {
-            return FALSE;
-        }
-        entry.popup = static_cast<uint32_t>(uIDNewItem);
-    } else {
-        entry.id = static_cast<UINT>(uIDNewItem);
+    const std::optional<NewEntry> made =
+        BuildEntry(state, found->menu, uFlags, uIDNewItem, lpNewItem, old.popup);
+    if (!made) {
+        return FALSE;
     }
-    entry.caption = state.captions.Add(lpNewItem);
     state.captions.Release(old.caption);
-    if (old.popup != 0 && old.popup != entry.popup) {
+    if (old.popup != 0 && old.popup != made->entry.popup) {
         if (MenuData* former = state.menus.Find(old.popup)) {
             former->parent = 0;
         }
     }
-    found->data->entries[found->position] = entry;
-    if (popup) {
-        popup->parent = found->menu;
+    found->data->entries[found->position] = made->entry;
+    if (made->popup) {
+        made->popup->parent = found->menu;
     }
     return TRUE;
 }
@@ -959,185 +624,4 @@ void RemoveWindowServiceObserver(WindowServiceObserver* observer) {
     } else {
         state->observers.erase(at);
     }
-}
-
-// ---- Inspection ------------------------------------------------------------------------------
-
-namespace {
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
-}  // namespace
-
-bool CheckWindowServiceInvariants(std::string* problem) {
-    const State* state = g_state;
-    if (!state) {
-        return true;
-    }
-    const auto fail = [problem](const std::string& what) {
-        if (problem) {
-            *problem = what;
-        }
-        return false;
-    };
-    const auto& menus = state->menus;
-    const auto& windows = state->windows;
-
-    // holder[i]: the menu whose entry the popup in slot i hangs from, as the entries say.
-    std::vector<uint32_t> holder(menus.SlotCount(), 0);
-    size_t liveMenus = 0;
-    for (size_t i = 0; i < menus.SlotCount(); ++i) {
-        const MenuData* data = menus.At(i);
-        if (!data) {
-            continue;
-        }
-        ++liveMenus;
-        const uint32_t menu = menus.ValueAt(i);
-        if (!data->entries.Consistent()) {
-            return fail("the entry runs of menu " + Hex(menu) + " do not add up");
-        }
-        if (data->isBar && data->parent != 0) {
-            return fail("menu bar " + Hex(menu) + " hangs from an entry");
-        }
-        if (!data->isBar && data->window != 0) {
-            return fail("popup " + Hex(menu) + " is the menu bar of a window");
-        }
-        for (size_t position = 0; position < data->entries.size(); ++position) {
-            const Entry& entry = data->entries[position];
-            const std::string where = "entry " + std::to_string(position) + " of " + Hex(menu);
-            if (entry.caption >= state->captions.Size()) {
-                return fail(where + " has no caption");
-            }
-            if (entry.popup == 0) {
-                continue;
-            }
-            const MenuData* popup = menus.Find(entry.popup);
-            if (!popup) {
-                return fail(where + " names the dead menu " + Hex(entry.popup));
-            }
-            if (popup->isBar) {
-                return fail(where + " opens the menu bar " + Hex(entry.popup));
-            }
-            uint32_t& hangsFrom = holder[menus.IndexOf(entry.popup)];
-            if (hangsFrom != 0) {
-                return fail("popup " + Hex(entry.popup) + " hangs from two entries");
-            }
-            hangsFrom = menu;
-            if (popup->parent != menu) {
-                return fail("popup " + Hex(entry.popup) + " hangs from " + where +
-                            " but its parent link says " + Hex(popup->parent));
-            }
-        }
-    }
-    if (liveMenus != menus.Live()) {
-        return fail("the live menu count is wrong");
-    }
-    for (size_t i = 0; i < menus.SlotCount(); ++i) {
-        const MenuData* data = menus.At(i);
-        if (data && data->parent != 0 && holder[i] != data->parent) {
-            return fail("popup " + Hex(menus.ValueAt(i)) + " links to parent " + Hex(data->parent) +
-                        ", which has no entry for it");
-        }
-    }
-    // With one holder per popup, a popup in a cycle cannot be reached from a menu that hangs
-    // from nothing.
-    std::vector<uint32_t> reach;
-    for (size_t i = 0; i < menus.SlotCount(); ++i) {
-        if (menus.At(i) && holder[i] == 0) {
-            reach.push_back(menus.ValueAt(i));
-        }
-    }
-    for (size_t next = 0; next < reach.size(); ++next) {
-        const MenuData* data = menus.Find(reach[next]);
-        for (size_t c = 0; c < data->entries.ChunkCount(); ++c) {
-            for (const Entry& entry : data->entries.Chunk(c)) {
-                if (entry.popup != 0) {
-                    reach.push_back(entry.popup);
-                }
-            }
-        }
-    }
-    if (reach.size() != liveMenus) {
-        return fail("a popup hangs inside itself");
-    }
-
-    size_t liveWindows = 0;
-    for (size_t i = 0; i < windows.SlotCount(); ++i) {
-        const WindowData* data = windows.At(i);
-        if (!data) {
-            continue;
-        }
-        ++liveWindows;
-        const uint32_t window = windows.ValueAt(i);
-        if (data->proc == 0) {
-            return fail("window " + Hex(window) + " has no procedure");
-        }
-        if (data->menuBar != 0) {
-            const MenuData* bar = menus.Find(data->menuBar);
-            if (!bar || !bar->isBar || bar->window != window) {
-                return fail("the menu bar " + Hex(data->menuBar) + " of window " + Hex(window) +
-                            " is not a live menu bar owned by it");
-            }
-        }
-        if (data->parent != 0) {
-            const WindowData* parent = windows.Find(data->parent);
-            if (!parent || std::find(parent->children.begin(), parent->children.end(), window) ==
-                               parent->children.end()) {
-                return fail("window " + Hex(window) + " is missing from its parent's children");
-            }
-        }
-        for (const uint32_t child : data->children) {
-            const WindowData* childData = windows.Find(child);
-            if (!childData || childData->parent != window) {
-                return fail("child " + Hex(child) + " of window " + Hex(window) +
-                            " is dead or names another parent");
-            }
-        }
-    }
-    if (liveWindows != windows.Live()) {
-        return fail("the live window count is wrong");
-    }
-    for (size_t i = 0; i < menus.SlotCount(); ++i) {
-        const MenuData* data = menus.At(i);
-        if (data && data->window != 0) {
-            const WindowData* window = windows.Find(data->window);
-            if (!window || window->menuBar != menus.ValueAt(i)) {
-                return fail("menu bar " + Hex(menus.ValueAt(i)) + " names window " +
-                            Hex(data->window) + ", whose bar it is not");
-            }
-        }
-    }
-    return true;
-}
-
-size_t LiveMenuCount() {
-    return g_state ? g_state->menus.Live() : 0;
-}
-
-size_t LiveWindowCount() {
-    return g_state ? g_state->windows.Live() : 0;
-}
-
-bool ResetWindowServiceForTesting() {
-    State* state = g_state;
-    if (!state) {
-        return true;
-    }
-    if (state->menus.Live() != 0 || state->windows.Live() != 0 || state->notifying != 0) {
-        return false;
-    }
-    auto fresh = std::make_unique<State>();
-    fresh->observers = std::move(state->observers);
-    delete state;
-    g_state = fresh.release();
-    return true;
-}
-
-HMENU GetParentMenuOf(HMENU popup) {
-    const MenuData* data = LookUpMenu(popup);
-    return data ? HMENU{data->parent} : HMENU{};
 }

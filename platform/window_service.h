@@ -97,7 +97,7 @@ LRESULT SendMessageA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 // Makes a window with lpfnWndProc as its procedure; hWndParent (0 for a top-level window)
 // owns it: destroying the parent destroys it too. Returns 0 for a null procedure, an invalid
-// parent or a parent that is being destroyed.
+// parent, a parent that is being destroyed, and once the handle values are used up.
 HWND CreateWindowA(WNDPROC lpfnWndProc, HWND hWndParent);
 
 // Sends WM_DESTROY to the window, destroys its child windows and its menu bar with every popup
@@ -107,9 +107,10 @@ HWND CreateWindowA(WNDPROC lpfnWndProc, HWND hWndParent);
 // every handle is still valid; then children are freed before parents. Meanwhile none of these
 // windows takes a new child, and DestroyWindow on one of them returns 0. An exception thrown by
 // a procedure or an observer does not stop the destruction: the first one is rethrown once
-// everything is freed.
+// everything is freed. Returns 0 for an invalid window.
 BOOL DestroyWindow(HWND hWnd);
 
+// TRUE for a window that is not destroyed yet (one being destroyed included).
 BOOL IsWindow(HWND hWnd);
 
 // ---- Menus -----------------------------------------------------------------------------------
@@ -117,22 +118,28 @@ BOOL IsWindow(HWND hWnd);
 // The window's menu bar; 0 if it has none.
 HMENU GetMenu(HWND hWnd);
 
-// Makes hMenu (a menu made by CreateMenu, or 0 for none) the window's menu bar. The menu bar
-// it replaces is not destroyed. Fails for a popup, for a menu bar of another window, and for a
-// menu that hangs from an entry.
+// Makes hMenu (a menu made by CreateMenu, or 0 for none) the window's menu bar and tells the
+// observers (MenuBarSet). The menu bar it replaces is kept, owned by no window. Returns 0 and
+// changes nothing for an invalid window, a popup or a menu bar of another window.
 BOOL SetMenu(HWND hWnd, HMENU hMenu);
 
-// Tells the renderer that the window's menu bar is to be drawn again from the live menus.
+// Tells the observers (MenuBarDrawn) that the window's menu bar is to be drawn again from the
+// live menus; 0 for an invalid window.
 BOOL DrawMenuBar(HWND hWnd);
 
-HMENU CreateMenu();       // an empty menu bar
-HMENU CreatePopupMenu();  // an empty popup
+// A new empty menu bar or popup, owned by the service until DestroyMenu (or the destruction of
+// the window whose bar it is, or of the menu it hangs from). 0 once the handle values are used
+// up, and while the program's static objects are being destroyed.
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
 
-// Destroys the menu and every popup attached to it, recursively. A destroyed popup's entry
-// leaves the menu it hung from; a destroyed menu bar leaves its window without one (observers
-// hear MenuBarSet for that window).
+// Destroys the menu and every popup attached to it, recursively; popups detached before are not
+// touched. A destroyed popup's entry leaves the menu it hung from; a destroyed menu bar leaves its
+// window without one (observers hear MenuBarSet for that window, unless it is being destroyed).
+// 0 for an invalid menu.
 BOOL DestroyMenu(HMENU hMenu);
 
+// TRUE for a menu bar or popup that is not destroyed yet.
 BOOL IsMenu(HMENU hMenu);
 
 // Number of entries; -1 for an invalid menu.
@@ -148,10 +155,15 @@ HMENU GetSubMenu(HMENU hMenu, int nPos);
 
 // Copies an entry's caption into lpString: at most cchMax - 1 bytes and a NUL, never cutting
 // a UTF-8 character in two; returns the number of bytes written (without the NUL).
-// uFlag MF_BYPOSITION: uIDItem is a position in hMenu. uFlag MF_BYCOMMAND: the first plain
-// item with that identifier in hMenu and every popup below it, depth-first in pre-order.
-// Nothing found: returns 0 and leaves the buffer untouched. lpString null or cchMax < 1:
-// returns the caption's length in bytes and writes nothing.
+// uFlag MF_BYPOSITION: uIDItem is a position in hMenu. uFlag MF_BYCOMMAND: uIDItem names an
+// entry in hMenu or in any popup below it, found depth-first (positions in increasing order, a
+// popup's whole subtree before the next position): the first plain item with that identifier,
+// or else a popup entry whose popup has that handle value. A popup entry is its own menu's last
+// resort: a matching item inside its popup or later in the same menu wins over it, and it wins
+// over anything after its menu (only an identifier of 0x10000 or more can equal a handle). Every
+// by-command function finds its entry this way, as user32 does. Nothing found: returns 0 and
+// leaves the buffer untouched. lpString null or cchMax < 1: returns the caption's length in
+// bytes and writes nothing.
 int GetMenuStringA(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT uFlag);
 
 // Adds a last entry: uFlags MF_STRING a plain item with identifier uIDNewItem; MF_POPUP an
@@ -162,23 +174,25 @@ int GetMenuStringA(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT u
 BOOL AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, const char* lpNewItem);
 
 // Inserts a new entry before the one at uPosition (MF_BYPOSITION); later entries move down
-// one. A position equal to the count, or beyond it, appends. Without MF_BYPOSITION the
-// entry is inserted before the plain item whose identifier is uPosition, wherever it stands
-// below hMenu (the first in pre-order, as GetMenuStringA finds it), into the menu that holds
-// that item; no such item: returns 0. Popups as for AppendMenuA.
+// one. A position equal to the count, or beyond it, appends. Without MF_BYPOSITION the new
+// entry goes before the entry that uPosition names by command (as GetMenuStringA finds it),
+// into the menu that holds that entry; when nothing matches, it is appended to hMenu. Popups as
+// for AppendMenuA: wherever the entry goes, a popup that may not hang there makes the call
+// return 0 and change nothing.
 BOOL InsertMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                  const char* lpNewItem);
 
-// Replaces the entry at uPosition (or the item with that identifier) by the new one, in place.
+// Replaces the entry at uPosition (or the one it names by command) by the new one, in place.
 // The entry's former popup, if it had one and the new entry does not open the same popup, is
-// detached (not destroyed). A position outside the range fails (it does not append).
+// detached (not destroyed). Returns 0 and changes nothing where InsertMenuA would, and for a
+// position outside the range or a command that names no entry (it does not append).
 BOOL ModifyMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                  const char* lpNewItem);
 
-// Takes an entry out (MF_BYPOSITION: at uPosition; otherwise the plain item with identifier
-// uPosition, wherever it stands below hMenu); later entries move up one. A popup that hung
-// from it is detached and stays valid with all its entries. A position outside the range
-// changes nothing and returns 0.
+// Takes an entry out (MF_BYPOSITION: at uPosition; otherwise the entry that uPosition names by
+// command, wherever it stands below hMenu); later entries move up one. A popup that hung from it
+// is detached and stays valid with all its entries. A position outside the range, or a command
+// that names no entry, changes nothing and returns 0.
 BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
 
 // ---- Observers -------------------------------------------------------------------------------

@@ -19,14 +19,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <cmath>
 #include <string>
 
 #include "menu/menu.h"
+#include "platform/qt/runtime_internal.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_forms.h"
 #include "tests/support/widgets.h"
@@ -48,28 +46,6 @@ int Pixels(int twips) {
 }
 QRect PixelRect(int left, int top, int width, int height) {
     return {Pixels(left), Pixels(top), Pixels(width), Pixels(height)};
-}
-
-// The room a control's style leaves for its caption, in the control's coordinates.
-QRect CaptionRoom(QAbstractButton* button) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    const QStyle::SubElement element = qobject_cast<QRadioButton*>(button)
-                                           ? QStyle::SE_RadioButtonContents
-                                           : QStyle::SE_PushButtonContents;
-    return button->style()->subElementRect(element, &option, button);
-}
-
-QRect TitleRect(QGroupBox* box) {
-    QStyleOptionGroupBox option;
-    option.initFrom(box);
-    option.text = box->title();
-    option.lineWidth = 1;
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    option.textAlignment = box->alignment();
-    return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
-                                        box);
 }
 
 // The caption as drawn ('&' marks a mnemonic and takes no room), in the control's font.
@@ -117,7 +93,7 @@ void ExpectLaidOut(QWidget* parent) {
             }
         }
         if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-            const QRect room = CaptionRoom(button);
+            const QRect room = Forms::QtRendering::CaptionRect(button);
             const QSize text = TextSize(button, button->text());
             EXPECT_LE(text.width(), room.width()) << "caption wider than its room";
             EXPECT_LE(text.height(), room.height()) << "caption taller than its room";
@@ -125,7 +101,7 @@ void ExpectLaidOut(QWidget* parent) {
                 EXPECT_TRUE(RightEdgeIsBare(button)) << "the caption runs into the right edge";
             }
         } else if (auto* box = qobject_cast<QGroupBox*>(control)) {
-            const QRect title = TitleRect(box);
+            const QRect title = Forms::QtRendering::CaptionRect(box);
             EXPECT_LE(title.right(), box->width() - 1) << "title wider than the frame";
             EXPECT_GE(title.width(), TextSize(box, box->title()).width());
             for (QWidget* inside : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

@@ -73,6 +73,9 @@ void ExpectOverflow(const std::function<void()>& call) {
         ADD_FAILURE() << "no overflow error was raised";
     } catch (const Forms::RuntimeError& error) {
         EXPECT_EQ(error.Number(), Forms::ErrOverflow) << error.Description();
+        EXPECT_NE(error.Description().find("no numbers left for new menu entries"),
+                  std::string::npos)
+            << error.Description();
     }
 }
 

@@ -36,7 +36,7 @@
 
 #include "menu/menu.h"
 #include "platform/debug_output.h"
-#include "platform/qt/event_boundary.h"
+#include "platform/event_boundary.h"
 #include "platform/qt/menu_bar_view.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service_audit.h"
@@ -686,7 +686,7 @@ class Session {
         const HWND hWnd = Main().hWnd();
         switch (delivery) {
             case Delivery::Send:
-                Forms::QtRendering::RunEvent([&] { SendMessageA(hWnd, WM_COMMAND, wParam, 0); });
+                Forms::RunEvent([&] { SendMessageA(hWnd, WM_COMMAND, wParam, 0); });
                 break;
             case Delivery::Post:
                 Forms::QtRendering::PostMessageQueued(hWnd, WM_COMMAND, wParam, 0);

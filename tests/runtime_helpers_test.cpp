@@ -19,8 +19,8 @@
 #include <sstream>
 
 #include "platform/debug_output.h"
+#include "platform/event_boundary.h"
 #include "platform/forms.h"
-#include "platform/qt/event_boundary.h"
 #include "platform/runtime_types.h"
 #include "platform/text.h"
 #include "tests/support/modal_answerer.h"
@@ -321,6 +321,7 @@ TEST_F(InputBoxTest, AnActiveWindowJustHiddenHandsThePromptToTheWindowBelowIt) {
 }
 
 TEST_F(InputBoxTest, WithoutTitleIsTitledWithTheProgramsName) {
+    SetProgramName("Orvane");
     AnswerNextModal(PromptKeepDefault());
     EXPECT_EQ(InputBox("Name?"), "");
     ASSERT_EQ(SeenModals().size(), 1u);
@@ -340,11 +341,12 @@ TEST(ReportError, OverflowInAnEventShowsABoxAndTheProgramGoesOn) {
         DismissMessageBox()(modal);
     });
 
+    SetProgramName("Orvane");
     testing::internal::CaptureStderr();
     QMetaObject::invokeMethod(
         qApp,
         [&] {
-            QtRendering::RunEvent([&] {
+            RunEvent([&] {
                 Integer counter = 32767;
                 counter += 1;
                 rest_of_event_ran = true;
@@ -363,7 +365,7 @@ TEST(ReportError, OverflowInAnEventShowsABoxAndTheProgramGoesOn) {
     ASSERT_EQ(SeenModals().size(), 1u);
     EXPECT_EQ(SeenModals()[0].title, "Orvane");
     const QString text = SeenModals()[0].text;
-    EXPECT_TRUE(text.contains("no numbers left for new menu entries")) << text.toStdString();
+    EXPECT_TRUE(text.contains("(Error 6: Overflow)")) << text.toStdString();
     EXPECT_NE(err.find(text.toStdString()), std::string::npos) << err;
 }
 

@@ -163,15 +163,26 @@ const MenuCase kMenuCases[] = {
     {"ByCommandInsertAndRemoveWorkInTheMenuThatHoldsTheItem",
      [](Log& log) {
          const HMENU bar = Bar("A=1 P{X=2 Y=3} B=4");
-         const HMENU p = GetSubMenu(bar, 1);
          log << InsertMenuA(bar, 3, MF_BYCOMMAND, 9, "N") << RemoveMenu(bar, 2, MF_BYCOMMAND)
-             << RemoveMenu(bar, 77, MF_BYCOMMAND)
-             << InsertMenuA(bar, 77, MF_BYCOMMAND, 8, "Z")
-             // A popup entry is no command: its handle does not name it.
-             << RemoveMenu(bar, p.value, MF_BYCOMMAND) << bar;
+             << RemoveMenu(bar, 77, MF_BYCOMMAND) << bar;
      },
-     "1 1 0 0 0 [A=1 P{N=9 Y=3} B=4]"},
-    {"ByCommandTakesTheFirstPlainItemInPreOrder",
+     "1 1 0 [A=1 P{N=9 Y=3} B=4]"},
+    {"ByCommandInsertWithNoMatchAppendsToTheMenuGiven",
+     [](Log& log) {
+         const HMENU bar = Bar("A=1 P{X=2}");
+         const HMENU p = GetSubMenu(bar, 1);
+         const HMENU q = Popup("Y=3");
+         log << InsertMenuA(bar, 77, MF_BYCOMMAND, 8, "Z")
+             << InsertMenuA(p, 77, MF_BYCOMMAND, 9, "W")
+             << InsertMenuA(bar, 78, MF_BYCOMMAND | MF_POPUP, PopupItemId(q), "Q")
+             // The tree stays a tree on this path too.
+             << InsertMenuA(bar, 79, MF_BYCOMMAND | MF_POPUP, PopupItemId(p), "twice")
+             << InsertMenuA(p, 79, MF_BYCOMMAND | MF_POPUP, PopupItemId(p), "itself")
+             << InsertMenuA(bar, 79, MF_BYCOMMAND | MF_POPUP, UINT_PTR{0}, "none")
+             << InsertMenuA(bar, 79, MF_BYCOMMAND | 0x800, 10, "unknown flag") << bar;
+     },
+     "1 1 1 0 0 0 0 [A=1 P{X=2 W=9} Z=8 Q{Y=3}]"},
+    {"ByCommandTakesTheFirstMatchInPreOrder",
      [](Log& log) {
          const HMENU bar = Bar("P{Q{X=5} Y=6} Z=5 W=7");
          char buffer[16] = "keep";
@@ -179,11 +190,64 @@ const MenuCase kMenuCases[] = {
          log << first << std::string(buffer, static_cast<size_t>(first))
              << GetMenuStringA(bar, 7, buffer, sizeof buffer, MF_BYCOMMAND) << buffer;
          std::strcpy(buffer, "keep");
-         log << GetMenuStringA(bar, 99, buffer, sizeof buffer, MF_BYCOMMAND)
-             << GetMenuStringA(bar, GetSubMenu(bar, 0).value, buffer, sizeof buffer, MF_BYCOMMAND)
-             << buffer;
+         log << GetMenuStringA(bar, 99, buffer, sizeof buffer, MF_BYCOMMAND) << buffer;
      },
-     "1 X 1 W 0 0 keep"},
+     "1 X 1 W 0 keep"},
+    {"ByCommandNamesAPopupEntryByItsPopupsHandle",
+     [](Log& log) {
+         const HMENU bar = Bar("A=1 P{X=2 Q{Y=3}} B=4");
+         const HMENU p = GetSubMenu(bar, 1);
+         const HMENU q = GetSubMenu(p, 1);
+         char buffer[16];
+         log << GetMenuStringA(bar, p.value, buffer, sizeof buffer, MF_BYCOMMAND) << buffer
+             << GetMenuStringA(bar, q.value, buffer, sizeof buffer, MF_BYCOMMAND) << buffer
+             << InsertMenuA(bar, q.value, MF_BYCOMMAND, 9, "N")
+             << RemoveMenu(bar, p.value, MF_BYCOMMAND) << bar << p << GetParentMenuOf(p).value
+             << GetMenuStringA(bar, q.value, buffer, sizeof buffer, MF_BYCOMMAND);
+     },
+     "1 P 1 Q 1 1 [A=1 B=4] [X=2 N=9 Q{Y=3}] 0 0"},
+    {"ByCommandModifyOfAPopupEntryKeepsOrDetachesItsPopup",
+     [](Log& log) {
+         const HMENU bar = Bar("P{X=2 Q{Y=3}}");
+         const HMENU p = GetSubMenu(bar, 0);
+         const HMENU q = GetSubMenu(p, 1);
+         const HMENU r = Popup("Z=4");
+         log << ModifyMenuA(bar, q.value, MF_BYCOMMAND | MF_POPUP, PopupItemId(q), "Q2") << bar
+             << (GetParentMenuOf(q) == p)
+             << ModifyMenuA(bar, q.value, MF_BYCOMMAND | MF_POPUP, PopupItemId(p), "cycle")
+             << ModifyMenuA(bar, q.value, MF_BYCOMMAND | MF_POPUP, PopupItemId(r), "R") << bar
+             << GetParentMenuOf(q).value << ModifyMenuA(bar, r.value, MF_BYCOMMAND, 7, "plain")
+             << bar << GetParentMenuOf(r).value << r
+             << ModifyMenuA(bar, q.value, MF_BYCOMMAND, 8, "gone");
+     },
+     "1 [P{X=2 Q2{Y=3}}] 1 0 1 [P{X=2 R{Z=4}}] 0 1 [P{X=2 plain=7}] 0 [Z=4] 0"},
+    // Handles start at 0x10000, so only an identifier that large can equal one.
+    {"ByCommandAPopupEntryIsItsMenusLastResort",
+     [](Log& log) {
+         const HMENU bar = CreateMenu();
+         const HMENU p = Popup("X=1");
+         const HMENU q = Popup("Y=2");
+         const HMENU r = Popup("Z=3");
+         const HMENU s = Popup("W=4");
+         AppendMenuA(bar, MF_POPUP, PopupItemId(p), "P");
+         AppendMenuA(p, MF_STRING, p.value, "inside P");
+         AppendMenuA(bar, MF_STRING, q.value, "before Q");
+         AppendMenuA(bar, MF_POPUP, PopupItemId(q), "Q");
+         AppendMenuA(bar, MF_POPUP, PopupItemId(r), "R");
+         AppendMenuA(bar, MF_STRING, r.value, "after R");
+         AppendMenuA(r, MF_POPUP, PopupItemId(s), "S");
+         AppendMenuA(bar, MF_STRING, s.value, "after S");
+         char buffer[16];
+         // An item inside the popup, before it or after it in the same menu comes first; a popup
+         // entry deeper down still wins over what follows its own menu.
+         log << GetMenuStringA(bar, p.value, buffer, sizeof buffer, MF_BYCOMMAND) << buffer
+             << GetMenuStringA(bar, q.value, buffer, sizeof buffer, MF_BYCOMMAND) << buffer
+             << GetMenuStringA(bar, r.value, buffer, sizeof buffer, MF_BYCOMMAND) << buffer
+             << GetMenuStringA(bar, s.value, buffer, sizeof buffer, MF_BYCOMMAND) << buffer
+             << RemoveMenu(bar, q.value, MF_BYCOMMAND)
+             << GetMenuStringA(bar, q.value, buffer, sizeof buffer, MF_BYCOMMAND) << buffer;
+     },
+     "8 inside P 8 before Q 7 after R 1 S 1 1 Q"},
     {"CaptionsComeBackExactly",
      [](Log& log) {
          const HMENU m = CreatePopupMenu();

@@ -18,14 +18,11 @@
 #include <limits>
 
 #include "platform/forms.h"
+#include "platform/qt/runtime_internal.h"
 
 namespace Forms {
 
 namespace {
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The window the user was working in: the active window, or, while the window system has not
 // yet taken the activation from a window just hidden (a form that closed a moment ago: on
@@ -79,13 +76,13 @@ std::string InputBox(std::string_view prompt, std::string_view title,
     // No parent: the prompt must outlive whatever window happens to be active while it waits.
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("InputBox"));
-    // A prompt without a title of its own is titled with the program's name.
-    dialog.setWindowTitle(title.empty() ? QStringLiteral("Orvane") : FromUtf8(title));
+    dialog.setWindowTitle(
+        QtRendering::ToQString(title.empty() ? std::string_view(ProgramName()) : title));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint);
 
-    auto* label = new QLabel(FromUtf8(prompt), &dialog);
+    auto* label = new QLabel(QtRendering::ToQString(prompt), &dialog);
     label->setObjectName(QStringLiteral("InputBoxPrompt"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -101,10 +98,10 @@ std::string InputBox(std::string_view prompt, std::string_view title,
     auto* field = new QLineEdit(&dialog);
     field->setObjectName(QStringLiteral("InputBoxText"));
     // A screen reader names the field by the prompt that asks for it.
-    field->setAccessibleName(FromUtf8(prompt));
+    field->setAccessibleName(QtRendering::ToQString(prompt));
     // The answer comes back exactly as typed: no length cap cuts a long default short.
     field->setMaxLength(std::numeric_limits<int>::max());
-    field->setText(FromUtf8(defaultText));
+    field->setText(QtRendering::ToQString(defaultText));
     field->selectAll();
 
     auto* buttons = new QVBoxLayout;

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/qt/event_boundary.h"
+#include "platform/event_boundary.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms::QtRendering {

@@ -4,37 +4,30 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "platform/event_boundary.h"
 #include "platform/forms.h"
-#include "platform/qt/event_boundary.h"
+#include "platform/forms_internal.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms {
 
 namespace {
 
-std::vector<Form*>& Loaded() {
-    static auto* forms = new std::vector<Form*>;  // never destroyed: forms may outlive statics
-    return *forms;
-}
-
 bool programLoopRunning = false;
 
-// --quit-after-first-frame or ORVANE_QUIT_AFTER_FIRST_FRAME=1: the program ends with 0 as soon
-// as the startup form's first frame has been painted. For start-up measurements
-// (bench/startup.py); it changes nothing else.
+// --quit-after-first-frame: the program ends with 0 as soon as the startup form's first frame
+// has been painted. For start-up measurements (bench/startup.py); it changes nothing else.
 bool QuitAfterFirstFrameRequested(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quit-after-first-frame") == 0) {
             return true;
         }
     }
-    const char* env = std::getenv("ORVANE_QUIT_AFTER_FIRST_FRAME");
-    return env != nullptr && std::strcmp(env, "1") == 0;
+    return false;
 }
 
 class QuitAfterFirstPaint final : public QObject {
@@ -51,20 +44,15 @@ class QuitAfterFirstPaint final : public QObject {
 
 }  // namespace
 
-namespace QtRendering {
+namespace Renderer {
 
-void FormLoaded(Form& form) {
-    Loaded().push_back(&form);
-}
-
-void FormUnloaded(Form& form) {
-    std::erase(Loaded(), &form);
-    if (Loaded().empty() && programLoopRunning) {
+void FormUnloaded() {
+    if (LoadedFormCount() == 0 && programLoopRunning) {
         // Checked again once the unloading handler has returned: it may load another form.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [] {
-                if (Loaded().empty() && programLoopRunning) {
+                if (LoadedFormCount() == 0 && programLoopRunning) {
                     QCoreApplication::exit(0);
                 }
             },
@@ -72,15 +60,7 @@ void FormUnloaded(Form& form) {
     }
 }
 
-std::vector<Form*> LoadedForms() {
-    return Loaded();
-}
-
-}  // namespace QtRendering
-
-int LoadedFormCount() {
-    return static_cast<int>(Loaded().size());
-}
+}  // namespace Renderer
 
 int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm) {
     std::unique_ptr<QApplication> ownApplication;
@@ -95,7 +75,7 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
     // Loaded (its Load event runs) and then shown, unless its Load event unloaded it.
     QuitAfterFirstPaint quitAfterFirstPaint;
     const bool quitAfterFirstFrame = QuitAfterFirstFrameRequested(argc, argv);
-    QtRendering::RunEvent([&] {
+    RunEvent([&] {
         Form& form = startupForm();
         form.Load();
         if (form.IsLoaded()) {
@@ -117,8 +97,8 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
 
     // The loop ended some other way (the session quits): the forms still loaded go without
     // their Unload events, and every widget deleted later is deleted now.
-    for (Form* form : QtRendering::LoadedForms()) {
-        QtRendering::DiscardForm(*form);
+    for (Form* form : std::vector<Form*>(Form::Impl::LoadedForms())) {
+        Form::Impl::Teardown(*form, true);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return exitCode;

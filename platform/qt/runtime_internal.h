@@ -2,8 +2,11 @@
 // of the forms runtime's API: forms and the menu engine never include it.
 #pragma once
 
+#include <QRect>
+#include <QString>
 #include <QtGlobal>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/forms.h"
@@ -40,15 +43,31 @@ QWidget* FormClientArea(HWND hWnd);
 // The form's QMenuBar; nullptr until its window first has a menu bar.
 QMenuBar* FormMenuBar(HWND hWnd);
 
-// ---- Loaded forms (program.cpp) -------------------------------------------------------------
+// ---- Text ----------------------------------------------------------------------------------
 
-void FormLoaded(Form& form);
-// When the last form goes while the program's loop runs, the loop ends.
-void FormUnloaded(Form& form);
-std::vector<Form*> LoadedForms();
+// The program's UTF-8 text as a QString.
+inline QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-// Destroys a loaded form's window and controls without running Form_Unload, as the end of the
-// program does with forms still loaded.
-void DiscardForm(Form& form);
+// ---- Font fitting (font_fitting.cpp) --------------------------------------------------------
+
+// The layouts are fixed in twips, drawn for a small 8-point font, and the desktop's font may be
+// larger or wider. So a form's controls take the desktop's font at its own size when every
+// design caption fits, else at the largest size, in half points (down to 6 points), at which
+// they all do. The client area takes the font; the menu bar, outside it, keeps the desktop's.
+void FitFontToCaptions(QWidget* client, const std::vector<QWidget*>& controls);
+// The room a control's style leaves for its caption (a button's or option's contents, a frame's
+// title label), in the control's coordinates; an empty rectangle for any other widget.
+QRect CaptionRect(QWidget* control);
+
+// ---- Option groups (option_groups.cpp) -------------------------------------------------------
+
+// Gives the option buttons directly in container one Tab stop: the selected option's, else the
+// first option's in tab order.
+void GiveGroupTabStop(QWidget* container);
+// From the first call on, an option group the focus leaves gives its Tab stop back to its
+// selected option.
+void WatchOptionFocus();
 
 }  // namespace Forms::QtRendering

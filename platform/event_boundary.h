@@ -6,10 +6,10 @@
 
 #include "platform/forms.h"
 
-namespace Forms::QtRendering {
+namespace Forms {
 
 // Runs one event's handling. A RuntimeError raised inside is reported to the user and the
-// rest of the event is abandoned; no C++ exception ever reaches Qt's event loop.
+// rest of the event is abandoned; no C++ exception ever reaches the toolkit's event loop.
 template <class Handler>
 void RunEvent(Handler&& handler) noexcept {
     try {
@@ -17,10 +17,10 @@ void RunEvent(Handler&& handler) noexcept {
     } catch (const RuntimeError& error) {
         ReportError(error);
     } catch (const std::bad_alloc&) {
-        ReportError(RuntimeError(7, "Out of memory"));
+        ReportError(RuntimeError(ErrOutOfMemory, ErrorName(ErrOutOfMemory)));
     } catch (const std::exception& error) {
-        ReportError(RuntimeError(51, std::string("Internal error: ") + error.what()));
+        ReportError(RuntimeError(ErrInternal, ErrorName(ErrInternal) + ": " + error.what()));
     }
 }
 
-}  // namespace Forms::QtRendering
+}  // namespace Forms

@@ -1,0 +1,349 @@
+// The forms on screen: a Qt top-level widget for each form's window, its placement, showing it
+// modeless or modal, and finding a loaded form's widgets (see form_renderer.h).
+//
+// Every form window and every control has a window in the window and menu service; the Qt
+// widgets only draw them and turn input into messages. A Qt signal never runs a handler
+// directly: it queues a message for the form's window, which SendMessageA then hands to the
+// window's current procedure (a subclass first, the runtime's own last). So a handler may
+// unload its form, and with it destroy the window whose procedure is on the stack: widgets go
+// with deleteLater, and nothing touches a form's live state after its handler ran.
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QIcon>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "platform/qt/form_view.h"
+
+namespace Forms {
+
+using QtRendering::TwipsToPixelsX;
+using QtRendering::TwipsToPixelsY;
+
+namespace {
+
+QtRendering::FormView& QtView(Renderer::FormView& view) {
+    return static_cast<QtRendering::FormView&>(view);
+}
+
+// Qt reads "[*]" in a window title as the place of the modified-document mark and hides it;
+// doubled, it shows as written.
+QString TitleText(std::string_view caption) {
+    QString title = QtRendering::ToQString(caption);
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return title;
+}
+
+// The window frame of a form. A form shown in the taskbar is an ordinary top-level window;
+// one that is not is a dialog window, which desktops keep off the taskbar as a transient of the
+// program's other window. Fixed borders have neither minimize nor maximize box unless asked.
+Qt::WindowFlags WindowFlagsFor(const FormDesign& design) {
+    Qt::WindowFlags flags = design.ShowInTaskbar ? Qt::Window : Qt::Dialog;
+    if (design.Border == BorderStyle::None) {
+        return flags | Qt::FramelessWindowHint;
+    }
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+             Qt::WindowCloseButtonHint;
+    if (design.MinButton) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (design.MaxButton) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+    return flags;
+}
+
+QIcon IconFrom(const std::vector<XpmImage>& images) {
+    QIcon icon;
+    for (XpmImage image : images) {
+        if (QPixmap pixmap(image); !pixmap.isNull()) {
+            icon.addPixmap(pixmap);
+        }
+    }
+    return icon;
+}
+
+// A screen reader speaks a window's role with its name, the title: a form shown in the taskbar
+// is a window, any other form a dialog. Qt would report a plain widget's client role.
+QAccessibleInterface* FormWindowAccessible(const QString& key, QObject* object) {
+    (void)key;
+    if (auto* window = dynamic_cast<QtRendering::FormWindow*>(object)) {
+        return new QAccessibleWidget(
+            window, window->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window);
+    }
+    return nullptr;
+}
+
+QWidget* WindowOf(Form* form) {
+    QtRendering::FormView* view = form ? QtRendering::ViewOf(*form) : nullptr;
+    return view ? view->window.data() : nullptr;
+}
+
+QWidget* TransientParentFor(Form& form, Form* owner) {
+    if (owner && owner != &form) {
+        if (QWidget* window = WindowOf(owner)) {
+            return window;
+        }
+    }
+    if (Form::Impl::Design(form).ShowInTaskbar) {
+        return nullptr;
+    }
+    // Kept off the taskbar as a transient of the program's window: the active one if it is a
+    // form's, else any other visible form window.
+    QWidget* mine = WindowOf(&form);
+    QWidget* fallback = nullptr;
+    for (Form* other : Form::Impl::LoadedForms()) {
+        QWidget* window = WindowOf(other);
+        if (window == nullptr || window == mine || !window->isVisible()) {
+            continue;
+        }
+        if (window == QApplication::activeWindow()) {
+            return window;
+        }
+        if (fallback == nullptr) {
+            fallback = window;
+        }
+    }
+    return fallback;
+}
+
+void PlaceWindow(Form& form, Form* owner) {
+    QWidget* window = WindowOf(&form);
+    if (window->layout()) {
+        window->layout()->activate();
+    }
+    QRect area;
+    switch (Form::Impl::Design(form).Position) {
+        case StartUpPosition::CenterOwner:
+            if (QWidget* ownerWindow = WindowOf(owner)) {
+                area = ownerWindow->frameGeometry();
+                break;
+            }
+            [[fallthrough]];
+        case StartUpPosition::CenterScreen:
+            if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+                area = screen->availableGeometry();
+            }
+            break;
+        case StartUpPosition::Manual:
+        case StartUpPosition::WindowsDefault:
+            return;  // the window system places it
+    }
+    // The frame is centred; before the window is first shown its frame may not be known yet,
+    // so this runs again right after showing.
+    const QSize size = window->frameGeometry().size();
+    if (area.isValid()) {
+        const QPoint place(area.x() + (area.width() - size.width()) / 2,
+                           area.y() + (area.height() - size.height()) / 2);
+        if (window->pos() != place) {
+            window->move(place);
+        }
+    }
+}
+
+// The first control in tab order takes the focus; for an option button, the selected member of
+// its group does, as in a dialog. Giving the focus to an option button does not select it.
+void FocusFirstControl(Form& form) {
+    const std::vector<Control*> order = Form::Impl::TabOrder(form);
+    for (Control* control : order) {
+        QWidget* widget = QtRendering::WidgetOf(*control);
+        if (!widget || !widget->isEnabled()) {
+            continue;
+        }
+        if (dynamic_cast<OptionButton*>(control)) {
+            for (Control* other : order) {
+                auto* radio = qobject_cast<QRadioButton*>(QtRendering::WidgetOf(*other));
+                if (radio && radio->isChecked() && other->Container() == control->Container()) {
+                    widget = radio;
+                    break;
+                }
+            }
+        }
+        widget->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
+void ShowWindow(Form& form, Form* owner) {
+    QtRendering::FormView& view = *QtRendering::ViewOf(form);
+    QWidget* window = view.window;
+    if (!window) {
+        return;
+    }
+    const bool first = !view.shownOnce;
+    if (first) {
+        view.shownOnce = true;
+        PlaceWindow(form, owner);
+    }
+    if (!window->isVisible()) {
+        if (QWidget* parent = TransientParentFor(form, owner)) {
+            (void)window->winId();
+            if (window->windowHandle() && parent->windowHandle()) {
+                window->windowHandle()->setTransientParent(parent->windowHandle());
+            }
+        }
+    }
+    window->show();
+    window->activateWindow();
+    if (first) {
+        PlaceWindow(form, owner);
+        FocusFirstControl(form);
+    }
+}
+
+}  // namespace
+
+namespace Renderer {
+
+std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design) {
+    (void)form;
+    static const bool accessible = [] {
+        QAccessible::installFactory(&FormWindowAccessible);
+        return true;
+    }();
+    (void)accessible;
+    QtRendering::WatchOptionFocus();
+    auto view = std::make_unique<QtRendering::FormView>();
+    view->hWnd = CreateWindowA(&Form::RuntimeWindowProc, HWND{});
+    if (!view->hWnd) {
+        return view;
+    }
+
+    // The menu bar sits above a client area of the design size, so a menu bar that appears
+    // makes the window taller and leaves the client area as it was.
+    auto* window = new QtRendering::FormWindow(view->hWnd, WindowFlagsFor(design));
+    window->setWindowTitle(TitleText(design.Caption));
+    if (const QIcon icon = IconFrom(design.Icon); !icon.isNull()) {
+        window->setWindowIcon(icon);
+    }
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* client = new QWidget(window);
+    const QSize clientSize(TwipsToPixelsX(design.ClientWidth), TwipsToPixelsY(design.ClientHeight));
+    layout->addWidget(client);
+    if (design.Border == BorderStyle::Sizable) {
+        window->resize(clientSize);
+    } else {
+        client->setFixedSize(clientSize);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+    view->window = window;
+    view->client = client;
+    // The view makes the QMenuBar when the window first gets a menu bar.
+    view->menuView = std::make_unique<QtRendering::MenuBarView>(view->hWnd, window);
+    return view;
+}
+
+void FinishForm(Form& form) {
+    QtRendering::FormView& view = *QtRendering::ViewOf(form);
+    const std::vector<Control*> order = Form::Impl::TabOrder(form);
+    for (size_t i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(QtRendering::WidgetOf(*order[i - 1]),
+                             QtRendering::WidgetOf(*order[i]));
+    }
+    std::vector<QWidget*> widgets;
+    for (const auto& control : Form::Impl::Of(form)->controls) {
+        QWidget* widget = static_cast<QtRendering::ControlView&>(*control->view).widget;
+        widgets.push_back(widget);
+        if (qobject_cast<QRadioButton*>(widget)) {
+            QtRendering::GiveGroupTabStop(widget->parentWidget());
+        }
+    }
+    QtRendering::FitFontToCaptions(view.client, widgets);
+    view.window->layout()->activate();
+}
+
+void ShowForm(Form& form, Form* ownerForm, bool modal) {
+    if (!modal) {
+        ShowWindow(form, ownerForm);
+        return;
+    }
+    QtRendering::FormView& view = *QtRendering::ViewOf(form);
+    if (view.window) {
+        view.window->setWindowModality(Qt::ApplicationModal);
+    }
+    QtRendering::ModalShow modalShow;
+    view.modal = &modalShow;
+    ShowWindow(form, ownerForm);
+    if (!modalShow.ended) {
+        modalShow.loop.exec(QEventLoop::DialogExec);
+    }
+    // Normally the unload ended the loop and the view is gone; if the loop ended for another
+    // reason (the program quitting), the view must not keep a pointer to this frame.
+    if (QtRendering::FormView* still = QtRendering::ViewOf(form);
+        still && still->modal == &modalShow) {
+        still->modal = nullptr;
+    }
+}
+
+bool IsFormVisible(FormView& view) {
+    return QtView(view).window && QtView(view).window->isVisible();
+}
+
+void SetFormCaption(FormView& view, std::string_view caption) {
+    if (QWidget* window = QtView(view).window) {
+        window->setWindowTitle(TitleText(caption));
+    }
+}
+
+void DestroyFormWindow(FormView& view) {
+    QtView(view).menuView.reset();
+    DestroyWindow(view.hWnd);
+}
+
+bool IsRunning() {
+    return QCoreApplication::instance() != nullptr;
+}
+
+}  // namespace Renderer
+
+namespace QtRendering {
+
+FormView::~FormView() {
+    if (window) {
+        window->hide();
+        window->deleteLater();
+    }
+    if (modal) {
+        modal->ended = true;
+        modal->loop.quit();
+    }
+}
+
+FormView* ViewOf(Form& form) {
+    Form::Impl* live = Form::Impl::Of(form);
+    return live ? static_cast<FormView*>(live->view.get()) : nullptr;
+}
+
+namespace {
+FormView* ViewOfWindow(HWND hWnd) {
+    Form* form = Form::Impl::FormOf(hWnd);
+    return form ? ViewOf(*form) : nullptr;
+}
+}  // namespace
+
+QWidget* FormWidget(HWND hWnd) {
+    FormView* view = ViewOfWindow(hWnd);
+    return view ? view->window.data() : nullptr;
+}
+
+QWidget* FormClientArea(HWND hWnd) {
+    FormView* view = ViewOfWindow(hWnd);
+    return view ? view->client.data() : nullptr;
+}
+
+QMenuBar* FormMenuBar(HWND hWnd) {
+    FormView* view = ViewOfWindow(hWnd);
+    return view && view->menuView ? view->menuView->Bar() : nullptr;
+}
+
+}  // namespace QtRendering
+
+}  // namespace Forms

@@ -1,0 +1,20 @@
+// Messages posted from Qt signals, delivered once control is back in the event loop (see
+// runtime_internal.h).
+#include <QCoreApplication>
+
+#include "platform/event_boundary.h"
+#include "platform/qt/runtime_internal.h"
+
+namespace Forms::QtRendering {
+
+void PostMessageQueued(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    QObject* context = QCoreApplication::instance();
+    if (!context) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        context, [=] { RunEvent([&] { SendMessageA(hWnd, uMsg, wParam, lParam); }); },
+        Qt::QueuedConnection);
+}
+
+}  // namespace Forms::QtRendering
