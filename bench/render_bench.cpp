@@ -9,16 +9,19 @@
 // entries are deleted later (deferred deletion), and the window is laid out and painted again.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QWidget>
 #include <cstdio>
 #include <string>
 
 #include "platform/forms.h"
 #include "platform/qt/menu_bar_view.h"
+#include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service.h"
 
@@ -67,13 +70,14 @@ class FormWithMenuBar {
 
     HWND Window() const { return hWnd_; }
     HMENU Bar() const { return bar_; }
-    QMenuBar* ScreenBar() const { return Forms::QtRendering::FormMenuBar(hWnd_); }
+    Forms::QtRendering::MenuBarWidget* ScreenBar() const {
+        return Forms::QtRendering::FormMenuBar(hWnd_);
+    }
     QWidget* ScreenWindow() const { return Forms::QtRendering::FormWidget(hWnd_); }
 
-    // The screen's popup of the bar entry at position.
+    // The screen's popup of the bar entry at position, opened as a click opens it.
     Forms::QtRendering::ServiceMenu* ScreenPopup(int position) const {
-        return qobject_cast<Forms::QtRendering::ServiceMenu*>(
-            ScreenBar()->actions().at(position)->menu());
+        return qobject_cast<Forms::QtRendering::ServiceMenu*>(ScreenBar()->Open(position));
     }
 
     // Runs what the event loop would: deferred deletions and pending paints.
@@ -92,7 +96,7 @@ class FormWithMenuBar {
 };
 
 bool BarShows(const FormWithMenuBar& f, int popups) {
-    return f.ScreenBar() && f.ScreenBar()->isVisible() && f.ScreenBar()->actions().size() == popups;
+    return f.ScreenBar() && f.ScreenBar()->isVisible() && f.ScreenBar()->EntryCount() == popups;
 }
 
 // DrawMenuBar alone: the service's notification and the rebuild of the bar's entries. The
@@ -140,18 +144,26 @@ BENCHMARK(BM_DrawMenuBar_Cycle)
     ->Unit(benchmark::kMillisecond);
 
 // What the program's edits do to the bar: one popup appended (as "Add Item to Menu Bar" does)
-// and taken off again (as deleting its last item does), each followed by DrawMenuBar. Two
-// redraws per iteration, each changing one entry of a shown bar.
-void BM_DrawMenuBar_AppendRemove(benchmark::State& state) {
+// and taken off again (as deleting its last item does), each followed by DrawMenuBar and, when
+// `painted`, by the window painted as the next frame would. Two redraws per iteration, each
+// changing one entry of a shown bar.
+void AppendRemove(benchmark::State& state, bool painted) {
     const int popups = static_cast<int>(state.range(0));
     FormWithMenuBar f(popups, 1);
+    f.Repaint();
     const HMENU extra = CreatePopupMenu();
     AppendMenuA(extra, MF_STRING, 99, "Item_99");
     for (auto _ : state) {
         AppendMenuA(f.Bar(), MF_POPUP, PopupItemId(extra), "Submenu_new");
         DrawMenuBar(f.Window());
+        if (painted) {
+            f.Repaint();
+        }
         RemoveMenu(f.Bar(), static_cast<UINT>(popups), MF_BYPOSITION);
         DrawMenuBar(f.Window());
+        if (painted) {
+            f.Repaint();
+        }
         state.PauseTiming();
         FormWithMenuBar::Settle();
         state.ResumeTiming();
@@ -160,7 +172,11 @@ void BM_DrawMenuBar_AppendRemove(benchmark::State& state) {
         state.SkipWithError("the screen's bar does not show the service's");
     }
     DestroyMenu(extra);
-    state.SetLabel(std::to_string(popups) + " popups, one appended and removed");
+    state.SetLabel(std::to_string(popups) + " popups, one appended and removed" +
+                   (painted ? ", painted" : ""));
+}
+void BM_DrawMenuBar_AppendRemove(benchmark::State& state) {
+    AppendRemove(state, false);
 }
 BENCHMARK(BM_DrawMenuBar_AppendRemove)
     ->ArgName("popups")
@@ -168,6 +184,17 @@ BENCHMARK(BM_DrawMenuBar_AppendRemove)
     ->Arg(100)
     ->Arg(300)
     ->Arg(1'000)
+    ->Arg(32'668)
+    ->Unit(benchmark::kMillisecond);
+// The flat tree up to the whole identifier space on the bar.
+void BM_FlatBar_AddDeleteRedrawn(benchmark::State& state) {
+    AppendRemove(state, true);
+}
+BENCHMARK(BM_FlatBar_AddDeleteRedrawn)
+    ->ArgName("popups")
+    ->Arg(1'000)
+    ->Arg(4'000)
+    ->Arg(32'668)
     ->Unit(benchmark::kMillisecond);
 
 // Every entry of a shown bar replaced: SetMenu alternates between two menu bars of `popups`
@@ -267,30 +294,159 @@ BENCHMARK(BM_PopupPopulate)
     ->Arg(10'000)
     ->Unit(benchmark::kMillisecond);
 
-// Opening the popup on screen: filled, laid out, shown and painted; then closed. The entries of
-// the previous opening are dropped by this one.
-void BM_PopupOpen(benchmark::State& state) {
+// The popup opened on screen: filled, laid out, shown and painted ("open"); then closed, with
+// what the event loop does after it has closed, the entries let go ("close"). Each is timed
+// with the other's clock stopped.
+void PopupOpenClose(benchmark::State& state, bool timeOpening) {
     const int entries = static_cast<int>(state.range(0));
     FormWithMenuBar f(1, entries);
-    Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
-    const QPoint at = f.ScreenBar()->mapToGlobal(QPoint(0, f.ScreenBar()->height()));
+    qsizetype shown = 0;
     for (auto _ : state) {
-        popup->popup(at);
+        if (!timeOpening) {
+            state.PauseTiming();
+        }
+        Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
         FormWithMenuBar::Settle();
         popup->repaint();
+        shown = popup->actions().size();
+        if (timeOpening) {
+            state.PauseTiming();
+        } else {
+            state.ResumeTiming();
+        }
         popup->hide();
         FormWithMenuBar::Settle();
+        if (timeOpening) {
+            state.ResumeTiming();
+        }
     }
-    if (popup->actions().size() != entries) {
+    if (shown != entries) {
         state.SkipWithError("the popup does not show the service's entries");
     }
     state.SetLabel(std::to_string(entries) + " entries");
+}
+void BM_PopupOpen(benchmark::State& state) {
+    PopupOpenClose(state, true);
+}
+void BM_PopupClose(benchmark::State& state) {
+    PopupOpenClose(state, false);
 }
 BENCHMARK(BM_PopupOpen)
     ->ArgName("entries")
     ->Arg(10)
     ->Arg(1'000)
     ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond);
+// A fixed count: the clock stopped around the opening would make the library run the far
+// longer opening until the closings alone add up to its minimum time.
+BENCHMARK(BM_PopupClose)
+    ->ArgName("entries")
+    ->Arg(10)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// The flat tree's bar: its first popup opened on screen, painted and closed.
+void BM_FlatBar_OpenFirstPopup(benchmark::State& state) {
+    const int popups = static_cast<int>(state.range(0));
+    FormWithMenuBar f(popups, 1);
+    f.Repaint();
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
+        FormWithMenuBar::Settle();
+        popup->repaint();
+        shown = popup->actions().size();
+        popup->hide();
+        FormWithMenuBar::Settle();
+    }
+    if (shown != 1) {
+        state.SkipWithError("the popup does not show the service's entries");
+    }
+    state.SetLabel(std::to_string(popups) + " popups on the bar");
+}
+BENCHMARK(BM_FlatBar_OpenFirstPopup)
+    ->ArgName("popups")
+    ->Arg(1'000)
+    ->Arg(32'668)
+    ->Unit(benchmark::kMillisecond);
+
+// A person's click on the bar's first entry: the bar opens its popup, highlights the entry and
+// paints; the popup is filled, shown and painted; then closed.
+void BM_BarPopupClick(benchmark::State& state) {
+    const int popups = static_cast<int>(state.range(0));
+    const int entries = static_cast<int>(state.range(1));
+    FormWithMenuBar f(popups, entries);
+    f.Repaint();
+    QWidget* bar = f.ScreenBar();
+    const QPointF at = QPointF(f.ScreenBar()->EntryRect(0).center());
+    const QPointF global = bar->mapToGlobal(at);
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &press);
+        FormWithMenuBar::Settle();
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup) {
+            state.SkipWithError("the click opened no popup");
+            break;
+        }
+        popup->repaint();
+        shown = popup->actions().size();
+        popup->hide();
+        FormWithMenuBar::Settle();
+    }
+    if (shown != entries) {
+        state.SkipWithError("the popup does not show the service's entries");
+    }
+    state.SetLabel(std::to_string(popups) + " popups of " + std::to_string(entries));
+}
+BENCHMARK(BM_BarPopupClick)
+    ->ArgNames({"popups", "entries"})
+    ->Args({1, 10})
+    ->Args({1, 1'000})
+    ->Args({1, 10'000})
+    ->Args({32'668, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// What the screen's bar costs per entry on the flat tree, the whole identifier space as popups of
+// one item each on the bar: heap bytes in use (mallinfo2) after the tree is built in the service,
+// and after the shown window's bar has been brought in step with it.
+void BM_FlatBarBytesPerEntry(benchmark::State& state) {
+    const int popups = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        FormWithMenuBar empty(0, 0);
+        FormWithMenuBar::Settle();
+        malloc_trim(0);
+        const size_t start = mallinfo2().uordblks;
+        const HMENU bar = CreateMenu();
+        for (int p = 0; p < popups; ++p) {
+            const HMENU popup = CreatePopupMenu();
+            const std::string number = std::to_string(100 + p);
+            AppendMenuA(popup, MF_STRING, 100 + static_cast<UINT_PTR>(p),
+                        ("Item_" + number).c_str());
+            AppendMenuA(bar, MF_POPUP, PopupItemId(popup), ("Submenu_" + number).c_str());
+        }
+        const size_t service = mallinfo2().uordblks;
+        SetMenu(empty.Window(), bar);
+        empty.Repaint();
+        FormWithMenuBar::Settle();
+        const size_t screen = mallinfo2().uordblks;
+        const auto entries = static_cast<double>(2 * popups);
+        state.counters["service_B_per_entry"] = static_cast<double>(service - start) / entries;
+        state.counters["screen_B_per_entry"] = static_cast<double>(screen - service) / entries;
+        state.counters["total_B_per_entry"] = static_cast<double>(screen - start) / entries;
+        SetMenu(empty.Window(), HMENU{});
+        DestroyMenu(bar);
+    }
+    state.SetLabel(std::to_string(popups) + " popups of one item on the bar");
+}
+BENCHMARK(BM_FlatBarBytesPerEntry)
+    ->ArgName("popups")
+    ->Arg(32'668)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // The offscreen platform says, on every popup shown, what it cannot do (raise, grab); that is not

@@ -3,29 +3,30 @@
 
 Both programs are started with --quit-after-first-frame (and ORVANE_QUIT_AFTER_FIRST_FRAME=1):
 each shows its window, paints its first frame and exits with 0. A run's time is the wall time
-from just before the process is spawned to its exit; its memory is the child's peak resident set
-(ru_maxrss from wait4). The programs run in turn, the order reversed on every round, after
-one warm-up run each that is not counted. Medians are printed with the ratio Orvane/baseline.
-A third program, the empty one drawing a line of text (--draw-text), splits off what loading the
-fonts costs.
+from just before the process is forked to its exit; its memory is the child's peak resident set
+(ru_maxrss from wait4). Both are taken by a small launcher (--launcher, orvane_launcher next to
+the baseline by default) that forks and execs the program: a child forked from this interpreter
+would start its peak RSS from the interpreter's (some 13 MiB), hiding anything smaller. The
+programs run in turn, the order reversed on every round, after one warm-up run each that is not
+counted. Medians are printed with the ratio Orvane/baseline. The empty one drawing a line of text
+(--draw-text) splits off what loading the fonts costs; the empty one with a menu bar (--menu-bar)
+is the empty main window of a menu program.
 
     bench/startup.py --orvane build/app/orvane --baseline build/bench/orvane_baseline
 
 --platform offscreen runs under Qt's offscreen platform; xvfb starts one private Xvfb server
-for the whole measurement and runs both programs on it (xcb); all (the default) does offscreen
-and then, if Xvfb is installed, xvfb.
+for the whole measurement (with -noreset: otherwise the server resets when a client leaves and
+the next client waits for it) and runs the programs on it (xcb); all (the default) does
+offscreen and then, if Xvfb is installed, xvfb.
 """
 
 import argparse
 import os
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 QUIT_FLAG = "--quit-after-first-frame"
 
@@ -34,45 +35,35 @@ class RunFailed(Exception):
     pass
 
 
-def run_once(command, env, timeout):
+def run_once(launcher, command, env, timeout):
     """Returns (seconds, peak RSS in KiB) of one run that quit after its first frame."""
     program = command[0]
     with tempfile.TemporaryFile() as err:
-        start = time.perf_counter()
-        pid = os.posix_spawn(program, [program, QUIT_FLAG] + command[1:], env,
-                             file_actions=[(os.POSIX_SPAWN_DUP2, err.fileno(), 2),
-                                           (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
-        timed_out = threading.Event()
-
-        def kill():
-            timed_out.set()
-            os.kill(pid, signal.SIGKILL)
-
-        timer = threading.Timer(timeout, kill)
-        timer.start()
-        _, status, usage = os.wait4(pid, 0)
-        elapsed = time.perf_counter() - start
-        timer.cancel()
-        if timed_out.is_set():
+        try:
+            done = subprocess.run([launcher, program, QUIT_FLAG] + command[1:], env=env,
+                                  stdout=subprocess.PIPE, stderr=err, timeout=timeout, check=True)
+        except subprocess.TimeoutExpired:
             raise RunFailed(f"{program} did not quit within {timeout} s: does it handle {QUIT_FLAG}?")
-        code = os.waitstatus_to_exitcode(status)
+        except subprocess.CalledProcessError as failure:
+            raise RunFailed(f"the launcher failed with {failure.returncode}")
+        code, nanoseconds, kib = (int(field) for field in done.stdout.split())
         if code != 0:
             err.seek(0)
             tail = err.read().decode(errors="replace")[-2000:]
             raise RunFailed(f"{program} exited with {code}:\n{tail}")
-        return elapsed, usage.ru_maxrss
+        return nanoseconds / 1e9, kib
 
 
-def measure(programs, env, runs, timeout):
+def measure(launcher, programs, env, runs, timeout):
     """programs: name -> command. Returns name -> list of (seconds, KiB)."""
     names = list(programs)
     for name in names:
-        run_once(programs[name], env, timeout)  # warm-up: page cache, font cache
+        run_once(launcher, programs[name], env, timeout)  # warm-up: page cache, font cache
     results = {name: [] for name in names}
     for i in range(runs):
         order = names if i % 2 == 0 else list(reversed(names))
         for name in order:
-            results[name].append(run_once(programs[name], env, timeout))
+            results[name].append(run_once(launcher, programs[name], env, timeout))
     return results
 
 
@@ -84,12 +75,12 @@ def report(title, results, runs):
         return statistics.median(m for _, m in results[name])
 
     print(f"\n{title}: {runs} runs each, in turn")
-    print(f"  {'':14} {'start to first frame: median (min..max)':>42} {'peak RSS, median':>18}")
+    print(f"  {'':18} {'start to first frame: median (min..max)':>42} {'peak RSS, median':>18}")
     for name in results:
         times = [t for t, _ in results[name]]
         span = (f"{median_time(name) * 1000:7.1f} ms "
                 f"({min(times) * 1000:.1f}..{max(times) * 1000:.1f})")
-        print(f"  {name:14} {span:>42} {median_rss(name) / 1024:14.1f} MiB")
+        print(f"  {name:18} {span:>42} {median_rss(name) / 1024:14.1f} MiB")
     for other in [name for name in results if name != "orvane"]:
         print(f"  {'Orvane/' + other:28} {median_time('orvane') / median_time(other):21.3f}x"
               f" {median_rss('orvane') / median_rss(other):17.3f}x")
@@ -99,7 +90,7 @@ def start_xvfb():
     """Starts a private Xvfb; returns (process, display name)."""
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=[write_fd],
+                             "-nolisten", "tcp", "-noreset"], pass_fds=[write_fd],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     with os.fdopen(read_fd) as f:
@@ -114,18 +105,22 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--orvane", required=True, help="path of Orvane's executable")
     parser.add_argument("--baseline", required=True, help="path of the empty Qt program")
+    parser.add_argument("--launcher", help="path of orvane_launcher (default: next to --baseline)")
     parser.add_argument("--runs", type=int, default=20, help="counted runs of each (default 20)")
     parser.add_argument("--platform", choices=["all", "offscreen", "xvfb"], default="all")
     parser.add_argument("--timeout", type=float, default=20.0, help="seconds before a run fails")
     args = parser.parse_args()
 
     orvane, baseline = os.path.abspath(args.orvane), os.path.abspath(args.baseline)
-    for path in (orvane, baseline):
+    launcher = os.path.abspath(args.launcher or os.path.join(os.path.dirname(baseline),
+                                                             "orvane_launcher"))
+    for path in (orvane, baseline, launcher):
         if not os.access(path, os.X_OK):
             sys.exit(f"not an executable: {path}")
     # The empty window is the yardstick; the one that also draws a line of text shows what
     # loading the fonts costs, which any window with a caption on a control pays.
-    programs = {"orvane": [orvane], "baseline": [baseline], "baseline+text": [baseline, "--draw-text"]}
+    programs = {"orvane": [orvane], "baseline": [baseline], "baseline+text": [baseline, "--draw-text"],
+                "baseline+menubar": [baseline, "--menu-bar"]}
 
     with tempfile.TemporaryDirectory(prefix="orvane-startup-") as runtime_dir:
         os.chmod(runtime_dir, 0o700)
@@ -136,7 +131,7 @@ def main():
                 if platform == "offscreen":
                     penv = dict(env, QT_QPA_PLATFORM="offscreen")
                     penv.pop("DISPLAY", None)
-                    report("Qt offscreen platform", measure(programs, penv, args.runs, args.timeout),
+                    report("Qt offscreen platform", measure(launcher, programs, penv, args.runs, args.timeout),
                            args.runs)
                 else:
                     if shutil.which("Xvfb") is None:
@@ -149,7 +144,7 @@ def main():
                         penv = dict(env, QT_QPA_PLATFORM="xcb", DISPLAY=display)
                         penv.pop("WAYLAND_DISPLAY", None)
                         report(f"X11 (xcb) on a private Xvfb {display}",
-                               measure(programs, penv, args.runs, args.timeout), args.runs)
+                               measure(launcher, programs, penv, args.runs, args.timeout), args.runs)
                     finally:
                         xvfb.terminate()
                         xvfb.wait()

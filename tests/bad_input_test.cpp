@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QWindow>
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include "tests/support/captions.h"
 #include "tests/support/dialog_options.h"
 #include "tests/support/lines.h"
+#include "tests/support/menu_bar.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_fixture.h"
@@ -78,10 +78,8 @@ std::string Dump() {
 // The texts of a popup of the screen's menu bar, read while it is open.
 std::vector<std::string> ScreenPopupTexts(int barPosition) {
     std::vector<std::string> texts;
-    QMenuBar* bar = Forms::QtRendering::FormMenuBar(Main().hWnd());
-    QMenu* menu = bar->actions().value(barPosition) ? bar->actions()[barPosition]->menu() : nullptr;
-    if (menu) {
-        menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+    MenuBarWidget* bar = ScreenMenuBarOf(Main().hWnd());
+    if (QMenu* menu = barPosition < bar->EntryCount() ? bar->Open(barPosition) : nullptr) {
         texts = Texts(menu->actions());
         menu->hide();
         Settle();
@@ -90,7 +88,7 @@ std::vector<std::string> ScreenPopupTexts(int barPosition) {
 }
 
 std::vector<std::string> ScreenBarTexts() {
-    return Texts(Forms::QtRendering::FormMenuBar(Main().hWnd())->actions());
+    return BarTexts(ScreenMenuBarOf(Main().hWnd()));
 }
 
 // Every test starts with a fresh main window holding File{Open} (the design-time popup) and

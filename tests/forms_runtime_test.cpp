@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +27,7 @@
 #include "platform/window_service_audit.h"
 #include "tests/support/captions.h"
 #include "tests/support/clicks.h"
+#include "tests/support/menu_bar.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/widgets.h"
@@ -151,7 +151,7 @@ QWidget* WindowOf(Form& form) {
 QWidget* WidgetOf(Control& control) {
     return QtRendering::ControlWidget(control.hWnd());
 }
-QMenuBar* BarOf(Form& form) {
+MenuBarWidget* BarOf(Form& form) {
     return QtRendering::FormMenuBar(form.hWnd());
 }
 
@@ -162,8 +162,8 @@ std::string Tree(Form& form) {
 
 // What the screen's menu bar shows; nothing when it is hidden.
 std::vector<std::string> ScreenBar(Form& form) {
-    QMenuBar* bar = BarOf(form);
-    return bar && !bar->isHidden() ? Texts(bar->actions()) : std::vector<std::string>{};
+    MenuBarWidget* bar = BarOf(form);
+    return bar && !bar->isHidden() ? BarTexts(bar) : std::vector<std::string>{};
 }
 
 QAction* Action(const QList<QAction*>& actions, const QString& text) {
@@ -178,16 +178,13 @@ QAction* Action(const QList<QAction*>& actions, const QString& text) {
 // Opens the popups along the path as the screen would (aboutToShow reads the entries); returns
 // the innermost one, or nullptr.
 QMenu* Open(Form& form, const std::vector<QString>& path) {
-    QList<QAction*> actions = BarOf(form)->actions();
-    QMenu* menu = nullptr;
-    for (const QString& step : path) {
-        QAction* action = Action(actions, step);
+    QMenu* menu = path.empty() ? nullptr : OpenBarEntry(BarOf(form), path.front());
+    for (size_t step = 1; menu && step < path.size(); ++step) {
+        QAction* action = Action(menu->actions(), path[step]);
         menu = action ? action->menu() : nullptr;
-        if (!menu) {
-            return nullptr;
+        if (menu) {
+            emit menu->aboutToShow();
         }
-        emit menu->aboutToShow();
-        actions = menu->actions();
     }
     return menu;
 }
@@ -469,12 +466,11 @@ TEST_F(FormsRuntimeTest, TheScreenMenuBarFollowsTheServiceOnDrawMenuBarAndPopups
     AppendMenuA(bar, MF_STRING, 203, "Help");
     EXPECT_EQ(ScreenBar(main_), (std::vector<std::string>{"&Edit"})) << "before DrawMenuBar";
 
-    QPointer<QMenu> editBefore = Action(BarOf(main_)->actions(), "&Edit")->menu();
+    const int changesBefore = BarOf(main_)->Changes();
     DrawMenuBar(hWnd);
     EXPECT_EQ(ScreenBar(main_), (std::vector<std::string>{"&Edit", "&Tools", "Help"}));
     Settle();
-    EXPECT_EQ(Action(BarOf(main_)->actions(), "&Edit")->menu(), editBefore.data())
-        << "an entry that did not change keeps its popup";
+    EXPECT_EQ(BarOf(main_)->Changes(), changesBefore + 2) << "the entry that did not change stays";
 
     // A popup reads its entries from the service when it opens; a nested one when it opens.
     QMenu* toolsMenu = Open(main_, {"&Tools"});
@@ -494,44 +490,33 @@ TEST_F(FormsRuntimeTest, TheScreenMenuBarFollowsTheServiceOnDrawMenuBarAndPopups
     // An item of a nested popup, and a plain item on the bar itself.
     main_.log.clear();
     Action(Open(main_, {"&Tools", "More"})->actions(), "Deep")->trigger();
-    Action(BarOf(main_)->actions(), "Help")->trigger();
+    BarOf(main_)->Trigger(BarEntryNamed(BarOf(main_), "Help"));
     Settle();
     EXPECT_EQ(main_.log, (std::vector<std::string>{"WM_COMMAND 202 0", "WM_COMMAND 203 0"}));
 
-    // An entry taken off the bar takes its popup along.
-    QPointer<QMenu> toolsBefore = toolsMenu;
+    // A popup lives while it is open; an entry taken off the bar takes its open popup along.
+    QPointer<QMenu> toolsBefore = Open(main_, {"&Tools"});
+    ASSERT_TRUE(toolsBefore->isVisible());
     RemoveMenu(bar, 1, MF_BYPOSITION);
     DrawMenuBar(hWnd);
     EXPECT_EQ(ScreenBar(main_), (std::vector<std::string>{"&Edit", "Help"}));
     Settle();
-    EXPECT_TRUE(toolsBefore.isNull()) << "the bar's old popups are deleted, not only removed";
+    EXPECT_TRUE(toolsBefore.isNull()) << "the bar's old popups are deleted, not only hidden";
 }
 
-// Counts what a QMenuBar is told about its entries: each of these makes a shown bar lay out all
-// its entries again. Notes whether the bar was shown at each.
-class BarChanges : public QObject {
+// Counts the bar's entries inserted, removed or retitled while it lives.
+class BarChanges {
   public:
-    explicit BarChanges(QMenuBar* bar) : bar_(bar) { bar->installEventFilter(this); }
-    int count = 0;
-    int whileShown = 0;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == bar_ &&
-            (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved ||
-             event->type() == QEvent::ActionChanged)) {
-            ++count;
-            whileShown += bar_->isVisible() ? 1 : 0;
-        }
-        return false;
-    }
+    explicit BarChanges(MenuBarWidget* bar) : bar_(bar), before_(bar->Changes()) {}
+    int Count() const { return bar_->Changes() - before_; }
 
   private:
-    QMenuBar* bar_;
+    MenuBarWidget* bar_;
+    int before_;
 };
 
-// Rebuilding every entry on each DrawMenuBar made a shown bar of 1,000 popups take seconds: Qt
-// lays out the whole bar again on every entry added or removed. Only what changed is touched.
+// Rebuilding every entry on each DrawMenuBar made a shown bar of 1,000 popups take seconds. Only
+// what changed is touched.
 TEST_F(FormsRuntimeTest, DrawMenuBarTouchesOnlyTheBarEntriesThatChanged) {
     main_.Show();
     const HWND hWnd = main_.hWnd();
@@ -590,40 +575,42 @@ TEST_F(FormsRuntimeTest, DrawMenuBarTouchesOnlyTheBarEntriesThatChanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QList<QAction*> before = BarOf(main_)->actions();
         BarChanges changes(BarOf(main_));
         c.change();
         DrawMenuBar(hWnd);
         EXPECT_EQ(ScreenBar(main_), c.shown);
-        EXPECT_EQ(changes.count, c.touched);
+        EXPECT_EQ(changes.Count(), c.touched);
         Settle();
         // Every entry still shows its own popup or command.
-        const QList<QAction*> after = BarOf(main_)->actions();
+        MenuBarWidget* screenBar = BarOf(main_);
         for (int position = 0; position < GetMenuItemCount(bar); ++position) {
+            SCOPED_TRACE(position);
+            const MenuBarWidget::Entry& entry = screenBar->EntryAt(position);
+            EXPECT_EQ(entry.popup, GetSubMenu(bar, position));
             if (const HMENU popup = GetSubMenu(bar, position)) {
-                const auto* menu = qobject_cast<ServiceMenu*>(after[position]->menu());
+                auto* menu = qobject_cast<ServiceMenu*>(screenBar->Open(position));
                 ASSERT_NE(menu, nullptr);
                 EXPECT_EQ(menu->Handle(), popup);
                 EXPECT_EQ(
                     menu->accessibleName(),
                     QString::fromStdString(c.shown[static_cast<size_t>(position)]).remove(u'&'));
+                menu->hide();
+            } else {
+                EXPECT_EQ(entry.id, GetMenuItemID(bar, position));
             }
         }
-        if (c.touched == 0) {
-            EXPECT_EQ(after, before);
-        }
+        Settle();
     }
     Subclass(main_);
     main_.log.clear();
-    Action(BarOf(main_)->actions(), "Help me")->trigger();
+    BarOf(main_)->Trigger(BarEntryNamed(BarOf(main_), "Help me"));
     Settle();
     EXPECT_EQ(main_.log, (std::vector<std::string>{"WM_COMMAND 206 0"}));
 }
 
-// Many entries changed at once are made while the bar is hidden, and it is shown again within the
-// same call: the window keeps its height rule. Not while the keyboard is on the bar: hiding it
-// would take the keyboard off.
-TEST_F(FormsRuntimeTest, ABarThatChangesManyEntriesAtOnceIsHiddenMeanwhileUnlessInUse) {
+// Many entries changed at once: the window keeps its height rule, and the keyboard stays on the
+// bar when it was there.
+TEST_F(FormsRuntimeTest, ABarThatChangesManyEntriesAtOnceKeepsTheHeightRuleAndTheKeyboard) {
     main_.Show();
     const HWND hWnd = main_.hWnd();
     QWidget* window = WindowOf(main_);
@@ -644,8 +631,7 @@ TEST_F(FormsRuntimeTest, ABarThatChangesManyEntriesAtOnceIsHiddenMeanwhileUnless
     {
         BarChanges changes(BarOf(main_));
         SetMenu(hWnd, other);
-        EXPECT_EQ(changes.count, 6) << "one entry off, five on";
-        EXPECT_EQ(changes.whileShown, 0);
+        EXPECT_EQ(changes.Count(), 6) << "one entry off, five on";
     }
     EXPECT_EQ(ScreenBar(main_),
               (std::vector<std::string>{"Menu 0", "Menu 1", "Menu 2", "Menu 3", "Menu 4"}));
@@ -653,8 +639,8 @@ TEST_F(FormsRuntimeTest, ABarThatChangesManyEntriesAtOnceIsHiddenMeanwhileUnless
     EXPECT_EQ(client->size(), clientSize);
     EXPECT_EQ(window->height(), clientSize.height() + BarOf(main_)->height());
 
-    // Alt puts the keyboard on the bar; hiding the bar would take it off.
-    QMenuBar* bar = BarOf(main_);
+    // Alt puts the keyboard on the bar.
+    MenuBarWidget* bar = BarOf(main_);
     ASSERT_TRUE(WaitUntilActive(window));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
@@ -667,8 +653,7 @@ TEST_F(FormsRuntimeTest, ABarThatChangesManyEntriesAtOnceIsHiddenMeanwhileUnless
         RemoveMenu(other, 4, MF_BYPOSITION);
         RemoveMenu(other, 3, MF_BYPOSITION);
         DrawMenuBar(hWnd);
-        EXPECT_EQ(changes.count, 2);
-        EXPECT_EQ(changes.whileShown, 2);
+        EXPECT_EQ(changes.Count(), 2);
     }
     EXPECT_TRUE(bar->hasFocus()) << "the keyboard is still on the bar";
     EXPECT_EQ(ScreenBar(main_), (std::vector<std::string>{"Menu 0", "Menu 1", "Menu 2"}));
@@ -694,10 +679,8 @@ TEST_F(FormsRuntimeTest, AMenuClickThatRebuildsTheMenuBarDoesNotUseTheDeletedMen
         DrawMenuBar(hWnd);
         ++rebuilt;
     };
-    QAction* top = Action(BarOf(main_)->actions(), "&File");
-    ASSERT_NE(top, nullptr);
-    QMenu* menu = top->menu();
-    menu->popup(BarOf(main_)->mapToGlobal(BarOf(main_)->actionGeometry(top).bottomLeft()));
+    QMenu* menu = OpenBarEntry(BarOf(main_), "&File");
+    ASSERT_NE(menu, nullptr);
     QAction* item = Action(menu->actions(), "&Open\tCtrl+O");
     ASSERT_NE(item, nullptr);
 
@@ -838,7 +821,7 @@ TEST_F(FormsRuntimeTest, AMenuBarMakesTheWindowTallerAndLeavesTheClientAreaAsItW
     main_.Show();
     QWidget* window = WindowOf(main_);
     QWidget* client = QtRendering::FormClientArea(main_.hWnd());
-    QMenuBar* bar = BarOf(main_);
+    MenuBarWidget* bar = BarOf(main_);
     const QSize clientSize = client->size();
     ASSERT_FALSE(bar->isHidden());
     const int barHeight = bar->height();
@@ -860,14 +843,14 @@ TEST_F(FormsRuntimeTest, AMenuBarMakesTheWindowTallerAndLeavesTheClientAreaAsItW
     DrawMenuBar(main_.hWnd());
     ASSERT_TRUE(GetMenu(main_.hWnd()));
     EXPECT_FALSE(bar->isHidden());
-    EXPECT_TRUE(bar->actions().isEmpty());
+    EXPECT_EQ(bar->EntryCount(), 0);
     EXPECT_EQ(window->size(), withBar);
     EXPECT_EQ(client->size(), clientSize);
 }
 
-// Making a QMenuBar loads Qt's image plugins (its overflow button's icon): a window that has
-// no menu bar gets none until it first has one, and then the bar goes above the client area.
-TEST(FormsRuntimeMenuBar, AWindowGetsItsQMenuBarWhenItFirstHasAMenuBar) {
+// A window that has no menu bar gets no bar widget until it first has one, and then the bar
+// goes above the client area.
+TEST(FormsRuntimeMenuBar, AWindowGetsItsBarWidgetWhenItFirstHasAMenuBar) {
     struct PlainForm : Form {
         PlainForm() : Form(MainDesign()) {}
     } form;
@@ -877,17 +860,17 @@ TEST(FormsRuntimeMenuBar, AWindowGetsItsQMenuBarWhenItFirstHasAMenuBar) {
     QWidget* client = QtRendering::FormClientArea(hWnd);
     const QSize clientSize = client->size();
     EXPECT_EQ(BarOf(form), nullptr);
-    EXPECT_EQ(window->findChild<QMenuBar*>(), nullptr);
+    EXPECT_EQ(window->findChild<MenuBarWidget*>(), nullptr);
     SetMenu(hWnd, HMENU{});
     DrawMenuBar(hWnd);
-    EXPECT_EQ(window->findChild<QMenuBar*>(), nullptr);
+    EXPECT_EQ(window->findChild<MenuBarWidget*>(), nullptr);
 
     const HMENU bar = CreateMenu();
     AppendMenuA(bar, MF_STRING, 100, "Go");
     SetMenu(hWnd, bar);
-    QMenuBar* screenBar = BarOf(form);
+    MenuBarWidget* screenBar = BarOf(form);
     ASSERT_NE(screenBar, nullptr);
-    EXPECT_EQ(window->findChild<QMenuBar*>(), screenBar);
+    EXPECT_EQ(window->findChild<MenuBarWidget*>(), screenBar);
     EXPECT_EQ(ScreenBar(form), (std::vector<std::string>{"Go"}));
     EXPECT_EQ(window->children().indexOf(screenBar), 0) << "first, as screen readers list it";
     EXPECT_EQ(client->size(), clientSize);

@@ -14,7 +14,6 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
-#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +24,7 @@
 
 #include "menu/menu.h"
 #include "platform/qt/runtime_internal.h"
+#include "tests/support/menu_bar.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_forms.h"
 #include "tests/support/widgets.h"
@@ -183,15 +183,16 @@ TEST(HiDpi, TheMainWindowKeepsItsLayoutAndItsCaptionsFit) {
     Main().cmdAddMenu.Click();
     ASSERT_TRUE(AllAnswered());
     Settle();
-    auto* bar = window->findChild<QMenuBar*>();
+    auto* bar = window->findChild<MenuBarWidget*>();
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(client->size(), QSize(Pixels(3840), Pixels(1545)));
     EXPECT_EQ(window->height(), bar->height() + client->height());
-    for (QAction* entry : bar->actions()) {
-        SCOPED_TRACE(entry->text().toStdString());
-        const QRect place = bar->actionGeometry(entry);
-        EXPECT_GE(place.width(), TextSize(bar, entry->text()).width());
+    ASSERT_EQ(bar->EntryCount(), 2);
+    for (int entry = 0; entry < bar->EntryCount(); ++entry) {
+        SCOPED_TRACE(bar->EntryText(entry).toStdString());
+        const QRect place = bar->EntryRect(entry);
+        EXPECT_GE(place.width(), TextSize(bar, bar->EntryText(entry)).width());
         EXPECT_TRUE(bar->rect().contains(place));
     }
     ExpectGrabbedAtTheFactor(window);

@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
 #include <QRadioButton>
 #include <QTest>
 #include <sstream>
@@ -23,6 +22,7 @@
 #include "platform/debug_output.h"
 #include "tests/support/captions.h"
 #include "tests/support/dialog_options.h"
+#include "tests/support/menu_bar.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/widgets.h"
@@ -93,15 +93,12 @@ class KeyboardTest : public ProgramFixture {
         ActivateMain();
     }
 
-    QMenuBar* Bar() const { return window_->findChild<QMenuBar*>(); }
+    MenuBarWidget* Bar() const { return window_->findChild<MenuBarWidget*>(); }
 
     // The menu bar's highlighted entry and the open popup with its highlighted item, e.g.
     // "&Edit / &Edit: &Copy"; "-" for nothing.
     std::string MenuState() const {
-        QMenuBar* bar = Bar();
-        std::string state = bar && bar->activeAction() ? bar->activeAction()->text().toStdString()
-                                                       : std::string("-");
-        state += " / ";
+        std::string state = ActiveBarText(Bar()) + " / ";
         if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             state += popup->title().toStdString() + ": " +
                      (popup->activeAction() ? popup->activeAction()->text().toStdString() : "-");
@@ -264,11 +261,54 @@ TEST(KeyboardMnemonics, AltAndTheMarkedLetterPressesAButtonAndADoubledAmpersandM
     Settle();
 }
 
+// Enter, on the main keyboard or the keypad, presses the button that has the focus, as Space
+// does; no button is a default button, so it is always the focused one that is pressed.
+TEST_F(KeyboardTest, EnterPressesTheFocusedButton) {
+    struct Case {
+        const char* button;
+        int key;
+    };
+    const Case cases[] = {
+        {"Add Item to Menu Bar", Qt::Key_Return},
+        {"Add Item to Menu Bar", Qt::Key_Enter},
+        {"Dump  to Debug Window", Qt::Key_Return},
+        {"Dump  to Debug Window", Qt::Key_Enter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.key == Qt::Key_Enter ? ", keypad" : ", Return"));
+        for (int tabs = 0; FocusedCaption() != c.button && tabs < 3; ++tabs) {
+            Type(Qt::Key_Tab);
+        }
+        ASSERT_EQ(FocusedCaption(), c.button);
+        ClearSeenModals();
+        const bool add = FocusedCaption() == "Add Item to Menu Bar";
+        if (add) {
+            AnswerNextModal(PromptCancel());
+        }
+        std::ostringstream trace;
+        std::ostream* previous = Forms::Debug::SetSink(&trace);
+        Type(c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        if (add) {
+            EXPECT_TRUE(WaitUntilAnswered());
+            ASSERT_EQ(SeenModals().size(), 1u) << "one prompt, cancelled";
+            EXPECT_EQ(SeenModals()[0].title, "Add menu");
+        } else {
+            EXPECT_TRUE(SeenModals().empty());
+            if (Forms::Debug::Enabled) {
+                EXPECT_NE(trace.str().find("Menu Caption"), std::string::npos) << trace.str();
+            }
+        }
+        Forms::Debug::SetSink(previous);
+        Settle();
+        ActivateMain();
+    }
+}
+
 // The action dialog, keys only. It opens with the focus on the selected option ("Continue.");
 // the arrows move the focus and the selection together within the group, by where the options
 // stand (two columns of three); Tab leaves the group for "Ok", and Shift+Tab comes back to the
-// selected option, which holds the group's one Tab stop; Space presses "Ok". Enter and Esc on
-// an option change nothing.
+// selected option, which holds the group's one Tab stop; Space or Enter presses "Ok". Enter and
+// Esc on an option change nothing.
 TEST(KeyboardActionDialog, TheOptionsByArrowsAndOkByTabAndSpace) {
     struct Case {
         const char* what;
@@ -300,6 +340,11 @@ TEST(KeyboardActionDialog, TheOptionsByArrowsAndOkByTabAndSpace) {
          {Right, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Tab, Space},
          {kSubMenuBefore, kSubMenuBefore, kSubMenuBefore, kSubMenuBefore, "Ok", "Ok"},
          MenuAction::InsertSubMenuBefore},
+        {"Enter presses Ok", {Tab, Qt::Key_Return}, {"Ok", "Ok"}, MenuAction::Continue},
+        {"Enter presses Ok after a choice",
+         {Right, Down, Down, Tab, Qt::Key_Return},
+         {kSubMenuBefore, kSubMenuAfter, kDelete, "Ok", "Ok"},
+         MenuAction::DeleteItem},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "tests/support/dialog_options.h"
 #include "tests/support/draw_counter.h"
 #include "tests/support/lines.h"
+#include "tests/support/menu_bar.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_fixture.h"
@@ -57,9 +57,9 @@ int32_t IdOf(const std::string& caption) {
 
 // ---- The screen ---------------------------------------------------------------------------------
 
-QMenuBar* ScreenMenuBar() {
+MenuBarWidget* ScreenMenuBar() {
     QWidget* main = MainWindow();
-    return main ? main->findChild<QMenuBar*>() : nullptr;
+    return main ? main->findChild<MenuBarWidget*>() : nullptr;
 }
 
 QAction* ActionNamed(const QList<QAction*>& actions, const QString& text) {
@@ -74,13 +74,9 @@ QAction* ActionNamed(const QList<QAction*>& actions, const QString& text) {
 // What the screen's menu bar shows: its top-level titles, none when it is hidden.
 std::vector<std::string> ScreenTopLevel() {
     std::vector<std::string> titles;
-    QMenuBar* bar = ScreenMenuBar();
+    MenuBarWidget* bar = ScreenMenuBar();
     if (bar && bar->isVisible()) {
-        for (QAction* action : bar->actions()) {
-            if (action->isVisible()) {
-                titles.push_back(action->text().toStdString());
-            }
-        }
+        titles = BarTexts(bar);
     }
     return titles;
 }
@@ -88,16 +84,14 @@ std::vector<std::string> ScreenTopLevel() {
 // Opens the popups along the path on the screen's menu bar, as a person would; returns the
 // innermost popup (open) or nullptr.
 QMenu* OpenOnScreen(const std::vector<QString>& path) {
-    QMenuBar* bar = ScreenMenuBar();
+    MenuBarWidget* bar = ScreenMenuBar();
     if (!bar || path.empty()) {
         return nullptr;
     }
-    QAction* top = ActionNamed(bar->actions(), path.front());
-    if (!top || !top->menu()) {
+    QMenu* menu = OpenBarEntry(bar, path.front());
+    if (!menu) {
         return nullptr;
     }
-    QMenu* menu = top->menu();
-    menu->popup(bar->mapToGlobal(bar->actionGeometry(top).bottomLeft()));
     for (size_t i = 1; i < path.size(); ++i) {
         QAction* entry = ActionNamed(menu->actions(), path[i]);
         if (!entry || !entry->menu()) {
@@ -115,10 +109,8 @@ std::vector<std::string> ScreenPopup(const std::vector<QString>& path) {
         texts = Texts(menu->actions());
         menu->hide();
     }
-    if (QMenuBar* bar = ScreenMenuBar()) {
-        if (QAction* top = ActionNamed(bar->actions(), path.front()); top && top->menu()) {
-            top->menu()->hide();
-        }
+    if (MenuBarWidget* bar = ScreenMenuBar(); bar && bar->OpenPopup()) {
+        bar->OpenPopup()->hide();
     }
     Settle();
     return texts;

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
@@ -47,6 +46,7 @@
 #include "tests/support/dialog_options.h"
 #include "tests/support/draw_counter.h"
 #include "tests/support/lines.h"
+#include "tests/support/menu_bar.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_forms.h"
 #include "tests/support/widgets.h"
@@ -181,8 +181,8 @@ bool SameTree(const std::vector<Entry>& a, const std::vector<Entry>& b) {
 
 // ---- The screen -------------------------------------------------------------------------------
 
-QMenuBar* ScreenMenuBar() {
-    return Forms::QtRendering::FormMenuBar(Main().hWnd());
+MenuBarWidget* ScreenMenuBar() {
+    return ScreenMenuBarOf(Main().hWnd());
 }
 
 std::vector<std::string> Captions(const std::vector<Entry>& menu) {
@@ -673,9 +673,10 @@ class Session {
         std::vector<std::string> problems;
         // Open the popups along the path first, as a person does, and see what they show.
         QAction* action = nullptr;
+        int barItem = -1;
         std::vector<QMenu*> opened;
         if (delivery == Delivery::Screen || delivery == Delivery::Mouse) {
-            action = OpenOnScreen(*path, opened, problems);
+            action = OpenOnScreen(*path, opened, barItem, problems);
         }
         const Reference::Outcome expected =
             model_.MenuCommand(wParam, dialog, RandomPromptAnswers());
@@ -695,23 +696,21 @@ class Session {
                 if (action) {
                     ++tally_.onScreen;
                     action->trigger();
+                } else if (barItem >= 0) {
+                    ++tally_.onScreen;
+                    ScreenMenuBar()->Trigger(barItem);
                 }
                 std::for_each(opened.rbegin(), opened.rend(), [](QMenu* menu) { menu->hide(); });
                 break;
             case Delivery::Mouse:
                 if (action) {
                     ++tally_.onScreen;
+                    ClickEntry(opened.back(), action);
+                } else if (barItem >= 0) {
                     // An item on the menu bar itself (put there next to a popup entry by the
-                    // stray command -1) is clicked on the bar, unless the bar has no room for
-                    // it: then it sits in the bar's extension menu, and is triggered.
-                    QMenuBar* bar = ScreenMenuBar();
-                    if (!opened.empty()) {
-                        ClickEntry(opened.back(), action);
-                    } else if (ShownOnBar(bar, action)) {
-                        ClickEntry(bar, action);
-                    } else {
-                        action->trigger();
-                    }
+                    // stray command -1) is clicked on the bar.
+                    ++tally_.onScreen;
+                    ClickEntry(ScreenMenuBar(), barItem);
                 }
                 // A click on an item closes the whole chain of popups; make sure of it.
                 std::for_each(opened.rbegin(), opened.rend(), [](QMenu* menu) { menu->hide(); });
@@ -722,28 +721,73 @@ class Session {
         return Check(expected, draws.count > 0, problems);
     }
 
-    // Whether the bar has room for the entry: one that does not fit, or would sit under the
-    // button of the bar's extension menu, is shown in that menu instead.
-    static bool ShownOnBar(QMenuBar* bar, QAction* action) {
-        const QRect geometry = bar->actionGeometry(action);
-        const auto* extension = bar->findChild<QWidget*>("qt_menubar_ext_button");
-        return bar->rect().contains(geometry) &&
-               !(extension && extension->isVisible() &&
-                 geometry.right() >= extension->geometry().left());
-    }
-
-    // Opens the popups down to the item's menu; returns the item's action, or nullptr.
-    QAction* OpenOnScreen(const std::vector<int>& path, std::vector<QMenu*>& opened,
+    // Opens the popups down to the item's menu; returns the item's action, or nullptr. An item on
+    // the bar itself has no action: its position on the bar goes to `barItem`. An entry that the
+    // bar's rows have no room for is reached through the bar's overflow popup.
+    QAction* OpenOnScreen(const std::vector<int>& path, std::vector<QMenu*>& opened, int& barItem,
                           std::vector<std::string>& problems) {
-        QMenuBar* bar = ScreenMenuBar();
+        MenuBarWidget* bar = ScreenMenuBar();
         if (!bar || !bar->isVisible()) {
             problems.push_back("the screen shows no menu bar");
             return nullptr;
         }
-        QList<QAction*> actions = bar->actions();
+        if (BarTexts(bar) != Captions(model_.Bar())) {
+            problems.push_back("on screen, level 0: the texts are not the captions");
+            return nullptr;
+        }
+        const int top = path.front();
+        const Entry& topEntry = model_.Bar()[static_cast<size_t>(top)];
+        if (bar->EntryAt(top).popup.value != (topEntry.popup ? topEntry.handle : 0)) {
+            problems.push_back("on screen, level 0: entry " + std::to_string(top) +
+                               " does not open the popup it stands for");
+            return nullptr;
+        }
+        if (path.size() == 1 && top < bar->ShownCount()) {
+            barItem = top;
+            return nullptr;
+        }
+        QList<QAction*> actions;
         const std::vector<Entry>* menu = &model_.Bar();
-        QPoint at = bar->mapToGlobal(QPoint(0, bar->height()));
-        for (size_t level = 0; level < path.size(); ++level) {
+        size_t level = 0;
+        if (top >= bar->ShownCount()) {
+            // The overflow popup holds the bar's entries from the first it has no room for.
+            QMenu* overflow = bar->OpenOverflow();
+            if (!overflow) {
+                problems.push_back("on screen: entry " + std::to_string(top) + " is out of reach");
+                return nullptr;
+            }
+            opened.push_back(overflow);
+            actions = overflow->actions();
+            const auto shown = static_cast<qsizetype>(bar->ShownCount());
+            const std::vector<std::string> captions = Captions(*menu);
+            if (Texts(actions) !=
+                std::vector<std::string>(captions.begin() + shown, captions.end())) {
+                problems.push_back("on screen, overflow: the texts are not the captions");
+                return nullptr;
+            }
+            QAction* action = actions[top - shown];
+            if (path.size() == 1) {
+                return action;
+            }
+            if (!action->menu()) {
+                problems.push_back("on screen: no popup under " + action->text().toStdString());
+                return nullptr;
+            }
+            action->menu()->popup(overflow->mapToGlobal(QPoint(40, 0)));
+            opened.push_back(action->menu());
+        } else {
+            QMenu* popup = bar->Open(top);
+            if (!popup) {
+                problems.push_back("on screen: no popup under " +
+                                   bar->EntryText(top).toStdString());
+                return nullptr;
+            }
+            opened.push_back(popup);
+        }
+        actions = opened.back()->actions();
+        menu = &topEntry.entries;
+        QPoint at = opened.back()->mapToGlobal(QPoint(40, 0));
+        for (level = 1; level < path.size(); ++level) {
             const std::string where = "on screen, level " + std::to_string(level);
             if (Texts(actions) != Captions(*menu)) {
                 problems.push_back(where + ": the texts are not the captions");
@@ -768,7 +812,7 @@ class Session {
             opened.push_back(popup);
             at += QPoint(40, 0);
             actions = popup->actions();
-            menu = &(*menu)[static_cast<size_t>(path[level])].entries;
+            menu = &entry.entries;
         }
         return nullptr;
     }
@@ -907,16 +951,16 @@ class Session {
 
         // The screen's menu bar shows the top level: each entry's caption, and for a popup entry
         // a menu of that very popup. The widget is made when the window first has a menu bar.
-        QMenuBar* bar = ScreenMenuBar();
+        MenuBarWidget* bar = ScreenMenuBar();
         const bool shown = bar && bar->isVisible();
         if (shown != model_.HasMenuBar()) {
             problems.push_back(shown ? "the screen shows a menu bar, expected none"
                                      : "the screen shows no menu bar");
-        } else if (shown && Texts(bar->actions()) != Captions(model_.Bar())) {
+        } else if (shown && BarTexts(bar) != Captions(model_.Bar())) {
             problems.push_back("the screen's menu bar does not show the top-level captions");
         } else if (shown) {
-            for (qsizetype i = 0; i < bar->actions().size(); ++i) {
-                if (ShownPopup(bar->actions()[i]) != model_.Bar()[static_cast<size_t>(i)].handle) {
+            for (int i = 0; i < bar->EntryCount(); ++i) {
+                if (bar->EntryAt(i).popup.value != model_.Bar()[static_cast<size_t>(i)].handle) {
                     problems.push_back("the screen's menu bar entry " + std::to_string(i) +
                                        " does not open the popup it stands for");
                 }

@@ -6,8 +6,10 @@
 // ends the program with exit code 0 as soon as the window's first frame has been painted.
 // --draw-text paints one line of text in the default font, so that the program loads the font
 // database as any window with a caption on a control does: the start-up split between "Qt and a
-// window" and "Qt, a window and fonts".
+// window" and "Qt, a window and fonts". --menu-bar gives the window a menu bar with one menu
+// above the same client area: an empty main window of a menu program.
 #include <QApplication>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -67,6 +69,13 @@ int main(int argc, char** argv) {
     const bool quitAfterFirstFrame = QuitAfterFirstFrameRequested(argc, argv);
     QApplication app(argc, argv);
     EmptyWindow window(quitAfterFirstFrame, HasFlag(argc, argv, "--draw-text"));
+    if (HasFlag(argc, argv, "--menu-bar")) {
+        auto* bar = new QMenuBar(&window);
+        bar->setNativeMenuBar(false);
+        bar->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
+        window.setFixedSize(256, 103 + bar->sizeHint().height());
+        bar->setGeometry(0, 0, 256, bar->sizeHint().height());
+    }
     if (QScreen* screen = window.screen()) {
         window.move(screen->availableGeometry().center() - window.rect().center());
     }

@@ -1,5 +1,6 @@
 // The controls on screen: a Qt widget for each control's window (see form_renderer.h).
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
@@ -17,6 +18,26 @@ constexpr WPARAM BN_CLICKED = 0;
 LRESULT ControlWindowProc(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
+
+// A command button that Enter presses while it has the focus, as Space does. No form has a default
+// button, so Enter presses only the focused one and none of Qt's default-button rules apply.
+class CommandButtonWidget final : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!event->isAutoRepeat()) {
+                click();
+            }
+            event->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
 
 QtRendering::ControlView& QtView(Renderer::ControlView& view) {
     return static_cast<QtRendering::ControlView&>(view);
@@ -42,8 +63,8 @@ std::unique_ptr<ControlView> CreateControlWindow(Form& form, Control& control, C
 
     if (auto* button = dynamic_cast<CommandButton*>(&control)) {
         auto* widget =
-            new QPushButton(QtRendering::ToQString(button->DesignCaption()), parentWidget);
-        // No form has a default button: Enter never presses one.
+            new CommandButtonWidget(QtRendering::ToQString(button->DesignCaption()), parentWidget);
+        // No form has a default button: Enter presses only the button that has the focus.
         widget->setAutoDefault(false);
         widget->setDefault(false);
         const std::vector<Control*>& controls = Form::Impl::Controls(form);

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLayout>
-#include <QMenuBar>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QScreen>
@@ -30,14 +29,6 @@ namespace {
 
 QtRendering::FormView& QtView(Renderer::FormView& view) {
     return static_cast<QtRendering::FormView&>(view);
-}
-
-// Qt reads "[*]" in a window title as the place of the modified-document mark and hides it;
-// doubled, it shows as written.
-QString TitleText(std::string_view caption) {
-    QString title = QtRendering::ToQString(caption);
-    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    return title;
 }
 
 // The window frame of a form. A form shown in the taskbar is an ordinary top-level window;
@@ -113,37 +104,96 @@ QWidget* TransientParentFor(Form& form, Form* owner) {
     return fallback;
 }
 
+// The frame that the window manager last put around a form's window: the best guess for the
+// frame of a window it has not framed yet (none before the first).
+QMargins& LastFrameMargins() {
+    static QMargins margins;
+    return margins;
+}
+
+// The area a form's window is centred on: the screen's available area, or its owner's frame.
+// Invalid when its design leaves the place to the window system.
+QRect CentringArea(StartUpPosition position, QWidget* ownerWindow) {
+    switch (position) {
+        case StartUpPosition::CenterOwner:
+            if (ownerWindow) {
+                return ownerWindow->frameGeometry();
+            }
+            [[fallthrough]];
+        case StartUpPosition::CenterScreen:
+            if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+                return screen->availableGeometry();
+            }
+            return {};
+        case StartUpPosition::Manual:
+        case StartUpPosition::WindowsDefault:
+            break;  // the window system places it
+    }
+    return {};
+}
+
+// Centres the whole window, frame included, on the area. Until the window manager has framed the
+// window its frame is guessed from the last one it framed.
+void CentreWindow(QWidget* window, const QRect& area) {
+    QSize size = window->frameGeometry().size();
+    if (window->frameGeometry() == window->geometry() &&
+        !(window->windowFlags() & Qt::FramelessWindowHint)) {
+        size = size.grownBy(LastFrameMargins());
+    }
+    const QPoint place(area.x() + (area.width() - size.width()) / 2,
+                       area.y() + (area.height() - size.height()) / 2);
+    if (window->pos() != place) {
+        window->move(place);  // the frame's top-left corner
+    }
+}
+
+// Centres a form's window once more when the window manager has put its frame around it, which
+// it does only after the window is shown: the first events after that (the move into the frame,
+// the first paint) find the frame known. Without a window manager, or for a window it leaves
+// bare, no frame comes and the first placement stands.
+class CentreOnceFramed final : public QObject {
+  public:
+    CentreOnceFramed(QWidget* window, StartUpPosition position, QWidget* ownerWindow)
+        : QObject(window), window_(window), position_(position), owner_(ownerWindow) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched != window_ || (type != QEvent::Move && type != QEvent::Resize &&
+                                   type != QEvent::Show && type != QEvent::Paint)) {
+            return false;
+        }
+        QWindow* handle = window_->windowHandle();
+        if (handle && !handle->frameMargins().isNull()) {
+            LastFrameMargins() = handle->frameMargins();
+            window_->removeEventFilter(this);
+            deleteLater();
+            if (const QRect area = CentringArea(position_, owner_); area.isValid()) {
+                CentreWindow(window_, area);
+            }
+        }
+        return false;
+    }
+
+  private:
+    QWidget* window_;  // the parent: this goes with it
+    StartUpPosition position_;
+    QPointer<QWidget> owner_;
+};
+
+// Places a form's window as its design says, when it is first shown.
 void PlaceWindow(Form& form, Form* owner) {
     QWidget* window = WindowOf(&form);
     if (window->layout()) {
         window->layout()->activate();
     }
-    QRect area;
-    switch (Form::Impl::Design(form).Position) {
-        case StartUpPosition::CenterOwner:
-            if (QWidget* ownerWindow = WindowOf(owner)) {
-                area = ownerWindow->frameGeometry();
-                break;
-            }
-            [[fallthrough]];
-        case StartUpPosition::CenterScreen:
-            if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-                area = screen->availableGeometry();
-            }
-            break;
-        case StartUpPosition::Manual:
-        case StartUpPosition::WindowsDefault:
-            return;  // the window system places it
-    }
-    // The frame is centred; before the window is first shown its frame may not be known yet,
-    // so this runs again right after showing.
-    const QSize size = window->frameGeometry().size();
-    if (area.isValid()) {
-        const QPoint place(area.x() + (area.width() - size.width()) / 2,
-                           area.y() + (area.height() - size.height()) / 2);
-        if (window->pos() != place) {
-            window->move(place);
-        }
+    const StartUpPosition position = Form::Impl::Design(form).Position;
+    QWidget* ownerWindow = WindowOf(owner);
+    if (const QRect area = CentringArea(position, ownerWindow); area.isValid()) {
+        CentreWindow(window, area);
+        new CentreOnceFramed(window, position, ownerWindow);
     }
 }
 
@@ -182,17 +232,18 @@ void ShowWindow(Form& form, Form* owner) {
         PlaceWindow(form, owner);
     }
     if (!window->isVisible()) {
+        (void)window->winId();
+        QtRendering::KeepTitleEmpty(window);
         if (QWidget* parent = TransientParentFor(form, owner)) {
-            (void)window->winId();
             if (window->windowHandle() && parent->windowHandle()) {
                 window->windowHandle()->setTransientParent(parent->windowHandle());
             }
         }
     }
     window->show();
+    QtRendering::KeepTitleEmpty(window);  // a Wayland window's title goes out when it is shown
     window->activateWindow();
     if (first) {
-        PlaceWindow(form, owner);
         FocusFirstControl(form);
     }
 }
@@ -218,7 +269,7 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
     // The menu bar sits above a client area of the design size, so a menu bar that appears
     // makes the window taller and leaves the client area as it was.
     auto* window = new QtRendering::FormWindow(view->hWnd, WindowFlagsFor(design));
-    window->setWindowTitle(TitleText(design.Caption));
+    QtRendering::SetWindowTitle(window, design.Caption);
     if (const QIcon icon = IconFrom(design.Icon); !icon.isNull()) {
         window->setWindowIcon(icon);
     }
@@ -236,7 +287,7 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
     }
     view->window = window;
     view->client = client;
-    // The view makes the QMenuBar when the window first gets a menu bar.
+    // The view makes the screen's menu bar when the window first gets one.
     view->menuView = std::make_unique<QtRendering::MenuBarView>(view->hWnd, window);
     return view;
 }
@@ -289,7 +340,7 @@ bool IsFormVisible(FormView& view) {
 
 void SetFormCaption(FormView& view, std::string_view caption) {
     if (QWidget* window = QtView(view).window) {
-        window->setWindowTitle(TitleText(caption));
+        QtRendering::SetWindowTitle(window, caption);
     }
 }
 
@@ -339,7 +390,7 @@ QWidget* FormClientArea(HWND hWnd) {
     return view ? view->client.data() : nullptr;
 }
 
-QMenuBar* FormMenuBar(HWND hWnd) {
+MenuBarWidget* FormMenuBar(HWND hWnd) {
     FormView* view = ViewOfWindow(hWnd);
     return view && view->menuView ? view->menuView->Bar() : nullptr;
 }

@@ -2,14 +2,15 @@
 
 #include <QAction>
 #include <QLayout>
-#include <QMenuBar>
 #include <QShortcut>
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/event_boundary.h"
+#include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms::QtRendering {
@@ -65,24 +66,51 @@ ViewRegistry& Registry() {
     return *registry;
 }
 
-void ConnectCommand(QAction* action, HWND hWnd, int id) {
-    action->setData(id);  // what the bar recognises the entry by on the next refresh
-    QObject::connect(action, &QAction::triggered, action, [hWnd, id] {
-        PostMessageQueued(hWnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
-    });
+// One entry of the window's menu bar as the service holds it, read without building a QString.
+struct ServiceEntry {
+    HMENU popup{};
+    int id = -1;
+    std::string_view caption;  // valid until the next Read
+    char buffer[256] = {};
+    std::string longCaption;
+
+    void Read(HMENU hBar, int position) {
+        popup = GetSubMenu(hBar, position);
+        id = popup ? -1 : GetMenuItemID(hBar, position);
+        const auto at = static_cast<UINT>(position);
+        const int length = GetMenuStringA(hBar, at, nullptr, 0, MF_BYPOSITION);
+        if (length <= 0) {
+            caption = {};
+        } else if (length < static_cast<int>(sizeof buffer)) {
+            const int n = GetMenuStringA(hBar, at, buffer, sizeof buffer, MF_BYPOSITION);
+            caption = std::string_view(buffer, static_cast<size_t>(std::max(n, 0)));
+        } else {
+            longCaption = EntryCaption(hBar, position).toStdString();
+            caption = longCaption;
+        }
+    }
+    bool SameEntry(const MenuBarWidget::Entry& shown) const {
+        return shown.popup == popup && (popup || shown.id == id);
+    }
+    bool Shows(const MenuBarWidget::Entry& shown) const {
+        return SameEntry(shown) && shown.caption == caption;
+    }
+    MenuBarWidget::Entry ToEntry() const { return {popup, id, std::string(caption)}; }
+};
+
+// Takes one entry off a menu or menu bar; its widgets are deleted later (see DropEntries).
+void DropEntry(QWidget* menuOrBar, QAction* action) {
+    menuOrBar->removeAction(action);
+    if (QMenu* sub = QMenu::menuInAction(action)) {
+        sub->deleteLater();
+    }
+    if (action->parent() == menuOrBar) {
+        action->deleteLater();
+    }
 }
 
-// The height of a menu bar with one entry, for a bar that has none: an empty menu bar keeps
-// its strip.
-int OneLineBarHeight() {
-    QMenuBar probe;
-    probe.setNativeMenuBar(false);
-    probe.addAction(QStringLiteral("X"));
-    return probe.sizeHint().height();
-}
+}  // namespace
 
-// The caption as a reader speaks it: '&' marks the next letter as the mnemonic and is not read,
-// "&&" is one '&'.
 QString WithoutMnemonics(const QString& caption) {
     QString text;
     text.reserve(caption.size());
@@ -94,95 +122,6 @@ QString WithoutMnemonics(const QString& caption) {
     }
     return text;
 }
-
-QAction* FirstChoosable(const QList<QAction*>& actions) {
-    for (QAction* action : actions) {
-        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
-// Opens the first menu of the bar (its popup fills itself as it opens) and highlights its first
-// item; a plain command on the bar is only highlighted.
-void OpenFirstMenu(QMenuBar* bar) {
-    QAction* first = FirstChoosable(bar->actions());
-    if (!first) {
-        return;
-    }
-    bar->setActiveAction(first);
-    if (QMenu* popup = first->menu(); popup && popup->isVisible()) {
-        if (QAction* item = FirstChoosable(popup->actions())) {
-            popup->setActiveAction(item);
-        }
-    }
-}
-
-// One entry of the window's menu bar as the screen shows it: the popup that hangs from it, or
-// for a plain item its command identifier, and its caption.
-struct BarEntry {
-    HMENU popup;
-    int id;
-    QString caption;
-};
-
-std::vector<BarEntry> ReadBar(HMENU hBar) {
-    std::vector<BarEntry> entries;
-    const int count = GetMenuItemCount(hBar);
-    entries.reserve(static_cast<size_t>(std::max(count, 0)));
-    for (int position = 0; position < count; ++position) {
-        const HMENU popup = GetSubMenu(hBar, position);
-        entries.push_back(
-            {popup, popup ? -1 : GetMenuItemID(hBar, position), EntryCaption(hBar, position)});
-    }
-    return entries;
-}
-
-// The action stands for the same popup, or the same command, as the entry.
-bool SameEntry(const QAction* action, const BarEntry& entry) {
-    if (const auto* menu = qobject_cast<const ServiceMenu*>(action->menu())) {
-        return entry.popup && menu->Handle() == entry.popup;
-    }
-    return !action->menu() && !entry.popup && action->data() == QVariant(entry.id);
-}
-
-bool Shows(const QAction* action, const BarEntry& entry) {
-    return SameEntry(action, entry) && action->text() == entry.caption;
-}
-
-// Takes one entry off a menu or menu bar; its widgets are deleted later (see DropEntries).
-void DropEntry(QWidget* menuOrBar, QAction* action) {
-    menuOrBar->removeAction(action);
-    if (QMenu* sub = QMenu::menuInAction(action)) {
-        // A sub-menu's action belongs to the sub-menu and goes with it.
-        sub->deleteLater();
-    } else if (action->parent() == menuOrBar) {
-        action->deleteLater();
-    }
-}
-
-// Puts the entry on the bar before `before` (at the end for nullptr).
-void InsertEntry(QMenuBar* bar, QAction* before, const BarEntry& entry, HWND hWnd) {
-    if (entry.popup) {
-        bar->insertMenu(before, new ServiceMenu(hWnd, entry.popup, entry.caption, bar));
-    } else {
-        // A plain item on the bar itself is a command of its own.
-        auto* action = new QAction(entry.caption, bar);
-        ConnectCommand(action, hWnd, entry.id);
-        bar->insertAction(before, action);
-    }
-}
-
-void Retitle(QAction* action, const QString& caption) {
-    if (auto* menu = qobject_cast<ServiceMenu*>(action->menu())) {
-        menu->SetCaption(caption);
-    } else {
-        action->setText(caption);
-    }
-}
-
-}  // namespace
 
 QString EntryCaption(HMENU hMenu, int position) {
     const auto uPosition = static_cast<UINT>(position);
@@ -196,6 +135,13 @@ QString EntryCaption(HMENU hMenu, int position) {
     return QString::fromStdString(caption);
 }
 
+QAction* MakePopupEntry(HWND hWnd, HMENU hMenu, const QString& caption, QWidget* owner,
+                        QWidget* holder) {
+    auto* entry = new QAction(caption, holder);
+    entry->setMenu(new ServiceMenu(hWnd, hMenu, caption, owner));
+    return entry;
+}
+
 void DropEntries(QWidget* menuOrBar) {
     const QList<QAction*> actions = menuOrBar->actions();
     for (QAction* action : actions) {
@@ -205,11 +151,38 @@ void DropEntries(QWidget* menuOrBar) {
 
 // ---- ServiceMenu ----------------------------------------------------------------------------
 
-ServiceMenu::ServiceMenu(HWND hWnd, HMENU hMenu, const QString& title, QWidget* parent)
-    : QMenu(title, parent), hWnd_(hWnd), hMenu_(hMenu) {
+ServiceMenu::ServiceMenu(HWND hWnd, HMENU hMenu, const QString& title, QWidget* owner)
+    : QMenu(title, owner), hWnd_(hWnd), hMenu_(hMenu) {
     // Qt names a popup by its window title, which a popup of the menu bar does not have.
     setAccessibleName(WithoutMnemonics(title));
     connect(this, &QMenu::aboutToShow, this, [this] { RunEvent([this] { Populate(); }); });
+    // Not from inside the closing: a click hides the popups before its item is triggered.
+    connect(this, &QMenu::aboutToHide, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isVisible()) {
+                    Release();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    // One connection for all the popup's items. A click reports the item to every popup of the
+    // chain it was chosen from: only the popup that holds it sends the command.
+    connect(this, &QMenu::triggered, this, [this](QAction* action) {
+        if (action->parent() == this && !action->menu()) {
+            PostMessageQueued(hWnd_, WM_COMMAND, static_cast<WPARAM>(action->data().toInt()), 0);
+        }
+    });
+}
+
+ServiceMenu::~ServiceMenu() {
+    // The nested popups are the owner's children, not this popup's.
+    for (QAction* action : actions()) {
+        if (auto* sub = qobject_cast<ServiceMenu*>(action->menu())) {
+            sub->deleteLater();
+        }
+    }
 }
 
 void ServiceMenu::SetCaption(const QString& caption) {
@@ -217,16 +190,50 @@ void ServiceMenu::SetCaption(const QString& caption) {
     setAccessibleName(WithoutMnemonics(caption));
 }
 
+void ServiceMenu::Release() {
+    // Qt takes an entry off by searching the popup's whole list of entries, so letting a long
+    // popup's entries go one by one grows with the square of their number; deleting the popup
+    // lets them all go at once. A new, empty popup takes its place on its entry.
+    constexpr qsizetype kReplacedAbove = 256;
+    QAction* entry = menuAction();
+    if (actions().size() > kReplacedAbove && entry->parent() != this) {
+        entry->setMenu(new ServiceMenu(hWnd_, hMenu_, title(), parentWidget()));
+        deleteLater();
+        return;
+    }
+    DropEntries(this);
+    // The window and its pixels too: a popup shown once would otherwise keep them for good, and
+    // Qt visits every window that exists on each popup hidden (the offscreen platform) and every
+    // widget on each window activated. Showing the popup again makes a new one.
+    if (testAttribute(Qt::WA_WState_Created)) {
+        destroy();
+    }
+}
+
 void ServiceMenu::Populate() {
     DropEntries(this);
     const int count = GetMenuItemCount(hMenu_);
-    for (int position = 0; position < count; ++position) {
+    if (count <= first_) {
+        return;
+    }
+    QWidget* owner = parentWidget();
+    std::vector<QAction*> entries(static_cast<size_t>(count - first_));
+    for (int position = first_; position < count; ++position) {
         const QString caption = EntryCaption(hMenu_, position);
+        QAction*& entry = entries[static_cast<size_t>(position - first_)];
         if (const HMENU popup = GetSubMenu(hMenu_, position)) {
-            addMenu(new ServiceMenu(hWnd_, popup, caption, this));
+            entry = MakePopupEntry(hWnd_, popup, caption, owner, this);
         } else {
-            ConnectCommand(addAction(caption), hWnd_, GetMenuItemID(hMenu_, position));
+            entry = new QAction(caption, this);
+            entry->setData(GetMenuItemID(hMenu_, position));
         }
+    }
+    // QWidget::insertAction searches the whole list for the point to insert before: put in from
+    // the last entry back, each before the one put in just before it, that point is the first.
+    QAction* before = nullptr;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        insertAction(before, *it);
+        before = *it;
     }
 }
 
@@ -240,7 +247,7 @@ MenuBarView::~MenuBarView() {
     Registry().Remove(this);
 }
 
-QMenuBar* MenuBarView::Bar() const {
+MenuBarWidget* MenuBarView::Bar() const {
     return bar_.data();
 }
 
@@ -248,11 +255,9 @@ void MenuBarView::Detach() {
     detached_ = true;
 }
 
-// Made on first use: QMenuBar's constructor loads the style's icon for its overflow button, and
-// with it Qt's image plugins, which a window without a menu bar does not need at start-up.
-QMenuBar* MenuBarView::MakeBar() {
-    auto* bar = new QMenuBar(window_);
-    bar->setNativeMenuBar(false);  // the bar is part of the window on every desktop
+// Made on first use: a window without a menu bar never pays for one.
+MenuBarWidget* MenuBarView::MakeBar() {
+    auto* bar = new MenuBarWidget(hWnd_, window_);
     bar->hide();
     // First among the window's children, as it is first on screen: screen readers list the
     // children in this order.
@@ -261,14 +266,10 @@ QMenuBar* MenuBarView::MakeBar() {
         layout->setMenuBar(bar);
     }
     // F10 opens the bar's first menu with its first item highlighted, as on GNOME (on Windows
-    // it highlights the menu, and Down opens it). Alt alone and Alt with a caption's marked
-    // letter are QMenuBar's own.
+    // it highlights the menu, and Down opens it). Alt and Alt with a caption's marked letter are
+    // the bar's own.
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), window_);
-    QObject::connect(f10, &QShortcut::activated, bar, [bar] {
-        if (bar->isVisible()) {
-            OpenFirstMenu(bar);
-        }
-    });
+    QObject::connect(f10, &QShortcut::activated, bar, [bar] { bar->OpenFirst(); });
     bar_ = bar;
     return bar;
 }
@@ -281,58 +282,47 @@ void MenuBarView::Refresh() {
     if (!hBar && !bar_) {
         return;
     }
-    QMenuBar* bar = bar_ ? bar_.data() : MakeBar();
-    const std::vector<BarEntry> entries = hBar ? ReadBar(hBar) : std::vector<BarEntry>{};
-    const QList<QAction*> shown = bar->actions();
+    MenuBarWidget* bar = bar_ ? bar_.data() : MakeBar();
+    const int wanted = hBar ? std::max(GetMenuItemCount(hBar), 0) : 0;
+    const int shown = bar->EntryCount();
 
     // The entries that still show what they did at both ends stay as they are; what lies between
-    // is made over. Appending, inserting, removing or retitling one entry touches one action.
-    const auto wanted = static_cast<qsizetype>(entries.size());
-    qsizetype head = 0;
-    while (head < shown.size() && head < wanted && Shows(shown[head], entries[head])) {
-        ++head;
+    // is made over. Appending, inserting, removing or retitling one entry touches one entry. The
+    // service's entries are compared as they are, without a QString each.
+    ServiceEntry entry;
+    int head = 0;
+    for (; head < shown && head < wanted; ++head) {
+        entry.Read(hBar, head);
+        if (!entry.Shows(bar->EntryAt(head))) {
+            break;
+        }
     }
-    qsizetype tail = 0;
-    while (tail < shown.size() - head && tail < wanted - head &&
-           Shows(shown[shown.size() - 1 - tail], entries[wanted - 1 - tail])) {
-        ++tail;
+    int tail = 0;
+    for (; tail < shown - head && tail < wanted - head; ++tail) {
+        entry.Read(hBar, wanted - 1 - tail);
+        if (!entry.Shows(bar->EntryAt(shown - 1 - tail))) {
+            break;
+        }
     }
-    const qsizetype oldMiddle = shown.size() - head - tail;
-    const qsizetype newMiddle = wanted - head - tail;
-    const bool retitleOnly = oldMiddle == newMiddle &&
-                             std::all_of(entries.begin() + head, entries.begin() + head + newMiddle,
-                                         [&, i = head](const BarEntry& entry) mutable {
-                                             return SameEntry(shown[i++], entry);
-                                         });
-    const qsizetype changes = retitleOnly ? newMiddle : oldMiddle + newMiddle;
-
-    // A shown QMenuBar lays out all its entries again on every one added, removed or retitled
-    // (QMenuBar::actionEvent): changing many one by one grows with the square of the bar. With
-    // more than one to change it is hidden meanwhile and shown again before this event ends, so
-    // nothing is painted in between; not while it is in use (an entry highlighted or open, or
-    // the keyboard on it), as hiding it would end that.
-    const bool suspend =
-        changes > 1 && bar->isVisible() && !bar->activeAction() && !bar->hasFocus();
-    if (suspend) {
-        bar->hide();
+    const int oldMiddle = shown - head - tail;
+    const int newMiddle = wanted - head - tail;
+    std::vector<MenuBarWidget::Entry> middle;
+    middle.reserve(static_cast<size_t>(newMiddle));
+    bool retitleOnly = oldMiddle == newMiddle;
+    for (int i = head; i < head + newMiddle; ++i) {
+        entry.Read(hBar, i);
+        retitleOnly = retitleOnly && entry.SameEntry(bar->EntryAt(i));
+        middle.push_back(entry.ToEntry());
     }
     if (retitleOnly) {
-        for (qsizetype i = head; i < head + newMiddle; ++i) {
-            if (shown[i]->text() != entries[static_cast<size_t>(i)].caption) {
-                Retitle(shown[i], entries[static_cast<size_t>(i)].caption);
+        for (int i = head; i < head + newMiddle; ++i) {
+            auto& caption = middle[static_cast<size_t>(i - head)].caption;
+            if (caption != bar->EntryAt(i).caption) {
+                bar->Retitle(i, std::move(caption));
             }
         }
-    } else {
-        for (qsizetype i = head; i < head + oldMiddle; ++i) {
-            DropEntry(bar, shown[i]);
-        }
-        QAction* before = tail > 0 ? shown[shown.size() - tail] : nullptr;
-        for (qsizetype i = head; i < head + newMiddle; ++i) {
-            InsertEntry(bar, before, entries[static_cast<size_t>(i)], hWnd_);
-        }
-    }
-    if (hBar) {
-        bar->setMinimumHeight(wanted > 0 ? 0 : OneLineBarHeight());
+    } else if (oldMiddle > 0 || newMiddle > 0) {
+        bar->Splice(head, oldMiddle, std::move(middle));
     }
     bar->setVisible(static_cast<bool>(hBar));
     // The window grows or shrinks by the bar now, not on the next layout pass, so the client

@@ -13,9 +13,10 @@
 #include "platform/window_service.h"
 
 class QWidget;
-class QMenuBar;
 
 namespace Forms::QtRendering {
+
+class MenuBarWidget;
 
 // ---- Messages -------------------------------------------------------------------------------
 
@@ -40,8 +41,8 @@ QWidget* FormWidget(HWND hWnd);
 QWidget* ControlWidget(HWND hWnd);
 // The client area of a loaded form (the parent of its controls).
 QWidget* FormClientArea(HWND hWnd);
-// The form's QMenuBar; nullptr until its window first has a menu bar.
-QMenuBar* FormMenuBar(HWND hWnd);
+// The form's screen menu bar; nullptr until its window first has a menu bar.
+MenuBarWidget* FormMenuBar(HWND hWnd);
 
 // ---- Text ----------------------------------------------------------------------------------
 
@@ -49,6 +50,16 @@ QMenuBar* FormMenuBar(HWND hWnd);
 inline QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// ---- Window titles (window_title.cpp) ------------------------------------------------------
+
+// Sets a top-level window's title to the caption exactly: Qt's "[*]" placeholder shows as
+// written, and an empty caption gives an empty title, not the program's name that Qt puts in
+// its place.
+void SetWindowTitle(QWidget* window, std::string_view caption);
+// Once the window has its native window, and after Qt has written its title: an empty title
+// stays empty on the screen.
+void KeepTitleEmpty(QWidget* window);
 
 // ---- Font fitting (font_fitting.cpp) --------------------------------------------------------
 

@@ -4,10 +4,11 @@
 
 #include <QCoreApplication>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointF>
 #include <QRect>
+
+#include "platform/qt/menu_bar_widget.h"
 
 namespace TestSupport {
 
@@ -28,8 +29,8 @@ inline void ClickAt(QWidget* widget, const QPointF& at) {
 inline void ClickEntry(QMenu* menu, QAction* action) {
     ClickAt(menu, menu->actionGeometry(action).intersected(menu->rect()).center());
 }
-inline void ClickEntry(QMenuBar* bar, QAction* action) {
-    ClickAt(bar, bar->actionGeometry(action).intersected(bar->rect()).center());
+inline void ClickEntry(Forms::QtRendering::MenuBarWidget* bar, int entry) {
+    ClickAt(bar, bar->EntryRect(entry).intersected(bar->rect()).center());
 }
 
 }  // namespace TestSupport
