@@ -885,6 +885,17 @@ TEST(FormsRuntimeMenuBar, AWindowGetsItsBarWidgetWhenItFirstHasAMenuBar) {
     Settle();
 }
 
+TEST_F(FormsRuntimeTest, AWindowCentredOnTheScreenIsCentredOnItsAvailableArea) {
+    if (const QString why = WhyWindowsCannotBePlaced(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    main_.Show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed = WindowOf(main_)->frameGeometry();
+    EXPECT_NEAR(placed.center().x(), area.center().x(), 1);
+    EXPECT_NEAR(placed.center().y(), area.center().y(), 1);
+}
+
 TEST_F(FormsRuntimeTest, WindowsFollowTheirDesign) {
     main_.Show();
     dialog_.Show();
@@ -906,12 +917,6 @@ TEST_F(FormsRuntimeTest, WindowsFollowTheirDesign) {
     EXPECT_EQ(WindowOf(dialog_)->windowType(), Qt::Dialog);
     EXPECT_EQ(WindowOf(dialog_)->windowHandle()->transientParent(),
               WindowOf(main_)->windowHandle());
-
-    // Centred on the screen's available area.
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect placed = WindowOf(main_)->frameGeometry();
-    EXPECT_NEAR(placed.center().x(), area.center().x(), 1);
-    EXPECT_NEAR(placed.center().y(), area.center().y(), 1);
 
     // The title shows exactly the caption, also what Qt would take for a placeholder.
     dialog_.SetCaption("Item [*] 01");

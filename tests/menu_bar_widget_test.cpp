@@ -269,9 +269,17 @@ TEST_F(MenuBarWidgetTest, EntriesBeyondTheScreensHeightAreBehindTheOverflowEntry
     const QRect overflow = bar->OverflowRect();
     ASSERT_FALSE(overflow.isEmpty());
     EXPECT_TRUE(bar->rect().contains(overflow));
+    // The overflow entry ends the last row: after the last entry shown, or alone on that row
+    // when the row had room for only one entry (a wide caption) and not for both. Which case
+    // comes depends on how many rows the screen's height leaves.
     const QRect last = bar->EntryRect(bar->ShownCount() - 1);
-    EXPECT_EQ(overflow.top(), last.top()) << "at the end of the last row";
-    EXPECT_GT(overflow.left(), last.right());
+    if (overflow.top() == last.top()) {
+        EXPECT_GT(overflow.left(), last.right()) << "after the last entry of its row";
+    } else {
+        EXPECT_EQ(overflow.top(), last.bottom() + 1) << "on the row below the last entry's";
+        EXPECT_EQ(overflow.left(), bar->EntryRect(0).left()) << "alone at the row's start";
+    }
+    EXPECT_LT(bar->rect().bottom() - overflow.bottom(), overflow.height()) << "on the last row";
     EXPECT_GT(overflow.top(), bar->EntryRect(0).top());
 
     QMenu* more = bar->OpenOverflow();

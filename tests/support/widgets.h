@@ -53,6 +53,15 @@ inline QString WhyTestKeysCannotWalkMenus() {
     return {};
 }
 
+// Why a window's place on the screen cannot be checked on this platform, or empty when it can.
+// A Wayland client cannot place its window nor learn where it is: placing is the compositor's.
+inline QString WhyWindowsCannotBePlaced() {
+    if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
+        return QStringLiteral("on Wayland the compositor places windows, not the program");
+    }
+    return {};
+}
+
 // The visible top-level window with that title, or nullptr.
 inline QWidget* VisibleWindowTitled(const QString& title) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
