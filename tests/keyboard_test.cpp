@@ -193,6 +193,9 @@ TEST_F(KeyboardTest, TheMenuBarIsReachedByAltOrF10AndWalkedWithTheArrows) {
 }
 
 TEST_F(KeyboardTest, AltAndALetterOpensThePopupWhoseCaptionMarksItAndALetterChoosesAnItem) {
+    if (const QString why = WhyTestKeysCannotWalkMenus(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
     AddByKeyboard("&File", "&Open");
     AddByKeyboard("&Edit", "&Copy");
     struct Case {

@@ -83,8 +83,7 @@ class MenuBarWidgetTest : public ::testing::Test {
         window_ = Forms::QtRendering::FormWidget(form_.hWnd());
         client_ = Forms::QtRendering::FormClientArea(form_.hWnd());
         clientSize_ = client_->size();
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+        ASSERT_TRUE(WaitUntilActive(window_));
     }
     void TearDown() override {
         while (QWidget* popup = QApplication::activePopupWidget()) {
@@ -196,6 +195,9 @@ TEST_F(MenuBarWidgetTest, EveryEntryIsOnTheBarInOrderAcrossRowsAndTheClientAreaK
 // order, so Left from the first entry of a row goes to the last of the row above; Right from the
 // last goes round to the first. With a popup open they move the popup along.
 TEST_F(MenuBarWidgetTest, TheArrowsStepThroughTheEntriesInOrderAcrossRows) {
+    if (const QString why = WhyTestKeysCannotWalkMenus(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
     SetBar(5);
     MenuBarWidget* bar = Bar();
     ASSERT_GE(bar->RowCount(), 3);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QList>
 #include <QPushButton>
@@ -28,15 +29,26 @@ inline void Settle() {
 // a window on its own a moment after it is mapped, and gives the activation back to the window
 // below when one over it closes, so this waits for that. Under an X11 window manager the
 // activation also arrives some time after the request.
+//
+// The toolkit's active window is what counts (the keyboard follows it; the window system's flag,
+// which isActiveWindow() asks too, can be set a moment before). On a real display it must also
+// hold for a moment: when a modal window closes Qt makes the window below active itself, and
+// the window system's word that the modal one lost the keyboard can take that back before the
+// activation comes again (seen on Wayland).
 inline bool WaitUntilActive(QWidget* window, int timeoutMs = 5000) {
     if (window == nullptr) {
         return false;
     }
+    const auto active = [window] { return QApplication::activeWindow() == window->window(); };
+    const bool mayBeTakenBack = QGuiApplication::platformName() != QStringLiteral("offscreen");
+    QDeadlineTimer deadline(timeoutMs);
     window->activateWindow();
-    // The toolkit's active window, which the keyboard follows; the window system's flag
-    // (isActiveWindow() asks it too) can be set a moment before.
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); },
-                           timeoutMs);
+    while (QTest::qWaitFor(active, static_cast<int>(deadline.remainingTime()))) {
+        if (!mayBeTakenBack || !QTest::qWaitFor([&] { return !active(); }, 50)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Why a menu opened by a test's keys cannot be walked on this platform, or empty when it can.
