@@ -1,7 +1,8 @@
 // What a person's actions on the main window's menus cost, through the real widgets: the main
 // window with its hook, the action dialog, the prompts and the screen's menu bar, on Qt's
-// offscreen platform unless QT_QPA_PLATFORM names another. Only the tree is built directly with the window and menu service, in the
-// shapes of tree_shapes.h, appended to the main window's bar after its design-time popup.
+// offscreen platform unless QT_QPA_PLATFORM names another. Only the tree is built directly with
+// the window and menu service, in the shapes of tree_shapes.h, appended to the main window's bar
+// after its design-time popup.
 //
 // Every figure is a wall time from the input (a mouse or key event sent to the widget, a button
 // pressed in a modal window) until the program is idle again: the window shown or redrawn, the
@@ -35,13 +36,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/qt_bench.h"
 #include "bench/tree_shapes.h"
 #include "forms/frmOrvane.h"
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service.h"
+#include "tests/support/clicks.h"
 
 namespace {
+
+using BenchQt::Settle;
 
 using BenchTrees::Shape;
 using Clock = std::chrono::steady_clock;
@@ -52,15 +57,6 @@ double Ms(Clock::duration d) {
 
 frmOrvane& Main() {
     return Forms::DefaultInstance<frmOrvane>();
-}
-
-// Runs what the event loop has to do until nothing is left: posted events, deferred deletions,
-// layouts and paints.
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 // ---- Modal windows ------------------------------------------------------------------------------
@@ -156,16 +152,7 @@ Answerer::Answer PromptOk(const QString& text) {
 // ----------------------------------------------------------------------------------------
 
 void MouseClick(QWidget* widget, QPoint at) {
-    const QPointF local(at);
-    const QPointF global = widget->mapToGlobal(local);
-    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &move);
-    QCoreApplication::sendEvent(widget, &press);
-    QCoreApplication::sendEvent(widget, &up);
+    TestSupport::ClickAt(widget, QPointF(at));
 }
 
 void Key(QWidget* widget, int key) {
@@ -399,8 +386,9 @@ void BarPopup(const std::string& tag, int repetitions) {
         Settle();
         Record(tag + "bar popup: open by keyboard (Right)",
                Timed([&] { Key(ActivePopup(), Qt::Key_Right); }));
-        if (!bar->OpenPopup() || ActivePopup() != bar->OpenPopup() ||
-            bar->ActiveEntry() != kTreePosition) {
+        // (The bar highlights the popup's first entry, and a nested popup's entry opens as it
+        // is highlighted: on the balanced tree the innermost open popup is that one.)
+        if (!bar->OpenPopup() || bar->ActiveEntry() != kTreePosition) {
             std::fprintf(stderr, "Right did not open the tree's popup\n");
             std::exit(2);
         }
@@ -501,6 +489,13 @@ void ChainPopups(const std::string& tag, int items, int maxDepth, int repetition
            toDialog);
     (void)toIdle;
     CloseAllPopups();
+    // What every level opened once leaves behind: a dialog's activation visits every widget.
+    for (int r = 0; r < repetitions; ++r) {
+        const auto [clickToDialog, unused] =
+            ClickItem(OpenPath(ItemPath(BenchTrees::kChain)), QStringLiteral("Continue."));
+        Record(tag + "menu click -> dialog shown, after every level was opened", clickToDialog);
+        (void)unused;
+    }
 }
 
 std::vector<std::string> Split(const char* text) {
@@ -542,21 +537,11 @@ Options Parse(int argc, char** argv) {
     return options;
 }
 
-// The offscreen platform says, on every popup shown, what it cannot do (raise, grab).
-void DropPlatformNotices(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtWarningMsg && text.startsWith(QStringLiteral("This plugin does not support"))) {
-        return;
-    }
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    qInstallMessageHandler(DropPlatformNotices);
+    BenchQt::PreferOffscreen();
+    BenchQt::DropPlatformNotices();
     const Options options = Parse(argc, argv);
     QApplication app(argc, argv);
     Answerer modalAnswerer;

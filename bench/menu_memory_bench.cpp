@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/qt_bench.h"
 #include "bench/tree_shapes.h"
 #include "forms/frmOrvane.h"
 #include "platform/qt/menu_bar_widget.h"
@@ -26,14 +27,9 @@
 
 namespace {
 
-using BenchTrees::Shape;
+using BenchQt::Settle;
 
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using BenchTrees::Shape;
 
 double HeapBytes() {
     malloc_trim(0);
@@ -80,20 +76,11 @@ std::vector<int> Sizes(int argc, char** argv, int& maxDepth) {
     return sizes;
 }
 
-void DropPlatformNotices(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtWarningMsg && text.startsWith(QStringLiteral("This plugin does not support"))) {
-        return;
-    }
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    qInstallMessageHandler(DropPlatformNotices);
+    BenchQt::PreferOffscreen();
+    BenchQt::DropPlatformNotices();
     int maxDepth = 4'000;
     const std::vector<int> sizes = Sizes(argc, argv, maxDepth);
     QApplication app(argc, argv);

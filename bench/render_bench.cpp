@@ -271,12 +271,37 @@ BENCHMARK(BM_QtMenuBarAddRemove)
     ->ArgsProduct({{1, 0}, {100, 1'000}})
     ->Unit(benchmark::kMillisecond);
 
-// Filling a popup from the service, as it does when about to show: one action per entry.
+// Popups of 10, 1,000 and 10,000 entries.
+void PopupSizes(benchmark::internal::Benchmark* b) {
+    b->ArgName("entries")->Arg(10)->Arg(1'000)->Arg(10'000);
+}
+
+// Retitles the last entry of the bar's first popup in the service, so that the popup's next
+// opening has to read its entries again.
+void ChangeLastEntry(const FormWithMenuBar& f, int entries, int round) {
+    const HMENU popup = GetSubMenu(f.Bar(), 0);
+    const UINT last = static_cast<UINT>(entries - 1);
+    ModifyMenuA(popup, last, MF_BYPOSITION | MF_STRING,
+                static_cast<UINT_PTR>(GetMenuItemID(popup, static_cast<int>(last))),
+                (round % 2 ? "Changed" : "Changed again"));
+}
+
+// Filling a popup from the service, as it does when about to show: one action per entry. The
+// service's entries change before each filling (with the clock stopped), so that the previous
+// ones are dropped and all are made again.
 void BM_PopupPopulate(benchmark::State& state) {
     const int entries = static_cast<int>(state.range(0));
     FormWithMenuBar f(1, entries);
+    // Filled while closed, as it is when about to show: a shown QMenu lays itself out again on
+    // every entry added.
     Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
+    popup->hide();
+    FormWithMenuBar::Settle();
+    int round = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        ChangeLastEntry(f, entries, ++round);
+        state.ResumeTiming();
         popup->Populate();
         state.PauseTiming();
         FormWithMenuBar::Settle();
@@ -287,21 +312,22 @@ void BM_PopupPopulate(benchmark::State& state) {
     }
     state.SetLabel(std::to_string(entries) + " entries");
 }
-BENCHMARK(BM_PopupPopulate)
-    ->ArgName("entries")
-    ->Arg(10)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupPopulate)->Apply(PopupSizes)->Unit(benchmark::kMillisecond);
 
 // The popup opened on screen: filled, laid out, shown and painted ("open"); then closed, with
 // what the event loop does after it has closed, the entries let go ("close"). Each is timed
 // with the other's clock stopped.
-void PopupOpenClose(benchmark::State& state, bool timeOpening) {
+void PopupOpenClose(benchmark::State& state, bool timeOpening, bool changed) {
     const int entries = static_cast<int>(state.range(0));
     FormWithMenuBar f(1, entries);
     qsizetype shown = 0;
+    int round = 0;
     for (auto _ : state) {
+        if (changed) {
+            state.PauseTiming();
+            ChangeLastEntry(f, entries, ++round);
+            state.ResumeTiming();
+        }
         if (!timeOpening) {
             state.PauseTiming();
         }
@@ -325,27 +351,22 @@ void PopupOpenClose(benchmark::State& state, bool timeOpening) {
     }
     state.SetLabel(std::to_string(entries) + " entries");
 }
+// Opened again with its entries as they were (a long popup of the bar keeps them while closed),
+// and opened after the service's entries have changed.
 void BM_PopupOpen(benchmark::State& state) {
-    PopupOpenClose(state, true);
+    PopupOpenClose(state, true, false);
+}
+void BM_PopupOpenChanged(benchmark::State& state) {
+    PopupOpenClose(state, true, true);
 }
 void BM_PopupClose(benchmark::State& state) {
-    PopupOpenClose(state, false);
+    PopupOpenClose(state, false, false);
 }
-BENCHMARK(BM_PopupOpen)
-    ->ArgName("entries")
-    ->Arg(10)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupOpen)->Apply(PopupSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupOpenChanged)->Apply(PopupSizes)->Unit(benchmark::kMillisecond);
 // A fixed count: the clock stopped around the opening would make the library run the far
 // longer opening until the closings alone add up to its minimum time.
-BENCHMARK(BM_PopupClose)
-    ->ArgName("entries")
-    ->Arg(10)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Iterations(20)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupClose)->Apply(PopupSizes)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The flat tree's bar: its first popup opened on screen, painted and closed.
 void BM_FlatBar_OpenFirstPopup(benchmark::State& state) {

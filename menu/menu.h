@@ -86,7 +86,9 @@ void DumpMenu(HMENU hMenu);
 // Columns, separated by two blanks: the caption left-aligned in 24 characters (a longer one is
 // written in full and pushes the rest of its row right), then the handle of the menu holding
 // the entry (11), the identifier (7) and the position (8), each a signed decimal right-aligned
-// under its heading. Written only in a debugging build.
+// under its heading. Written only in a debugging build. A caption's controls are written as
+// visible escapes (\n, \r, \t, \xHH, \uHHHH for C1) and its backslashes doubled, so a row is one
+// line and nothing in it acts on the terminal; the width counts the escapes as written.
 
 // The trace's opening lines: an empty line, the heading row and the underline row.
 void WriteTraceHeading();

@@ -14,7 +14,8 @@ inline constexpr bool Enabled = true;
 inline constexpr bool Enabled = false;
 #endif
 
-// Writes text and a line break to the current sink.
+// Writes text and a line break to the current sink, byte for byte: text that a user typed is
+// escaped by whoever formats it (the menu trace does) before it comes here.
 void WriteLine(std::string_view text);
 
 // Where the lines go; nullptr restores standard error. Returns the previous sink.

@@ -86,6 +86,20 @@ void Form::Impl::Teardown(Form& form, bool membersAlive) {
     Renderer::FormUnloaded();
 }
 
+void Form::Impl::WindowLost(Form& form) {
+    Impl* impl = form.impl_.get();
+    if (!impl || impl->unloading) {
+        return;
+    }
+    int16_t cancel = 0;
+    impl->unloading = true;
+    struct TearDownAfterwards {
+        Form& form;
+        ~TearDownAfterwards() { Teardown(form, true); }
+    } tearDown{form};
+    form.Form_Unload(cancel);
+}
+
 // Each handler may unload the form: nothing here touches it after the handler ran.
 LRESULT Form::Impl::Dispatch(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {

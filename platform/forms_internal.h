@@ -45,6 +45,9 @@ struct Form::Impl {
     // the hidden design-time menus, and takes the form off the list; the form object lives on.
     // membersAlive is false from ~Form, when the controls are already gone.
     static void Teardown(Form& form, bool membersAlive);
+    // The form's window is gone, destroyed by someone else: the form unloads for good. Its
+    // Unload event runs, and a Cancel cannot keep a form whose window has gone.
+    static void WindowLost(Form& form);
     // The live state, loading the form first; raises ErrObjectUnloaded if it stays unloaded.
     static Impl& Live(Form& form);
     // The live state; nullptr while the form is not loaded.

@@ -119,8 +119,9 @@ TEST_F(AccessibilityTest, AnOpenPopupIsAPopupMenuOfNamedItems) {
     Settle();
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr) << "Alt+F opens the popup";
+    // The keyboard is in the popup, on its first item.
     const std::vector<std::string> expected = {
-        "PopupMenu \"File\"",
+        "PopupMenu \"File\" focused",
         "  MenuItem \"Open\" focused",
     };
     EXPECT_EQ(Tree(popup), expected);

@@ -119,6 +119,7 @@ struct CaptionCase {
     const char* what;
     std::string caption;
     std::string readBack;  // what comes back through a buffer of 256 bytes
+    std::string traced{};  // how its trace row begins, when that differs from readBack
 };
 
 std::vector<CaptionCase> CaptionCases() {
@@ -148,7 +149,10 @@ std::vector<CaptionCase> CaptionCases() {
         {"an ampersand", "Save & Quit", "Save & Quit"},
         {"an access key", "&Open", "&Open"},
         {"a doubled ampersand", "&&", "&&"},
-        {"TAB and a shortcut", "Open\tCtrl+O", "Open\tCtrl+O"},
+        {"TAB and a shortcut", "Open\tCtrl+O", "Open\tCtrl+O", "Open\\tCtrl+O"},
+        {"an escape sequence", "\x1B[2J\x1B]0;owned\x07", "\x1B[2J\x1B]0;owned\x07",
+         "\\x1B[2J\\x1B]0;owned\\x07"},
+        {"a typed backslash", "C:\\new", "C:\\new", "C:\\\\new"},
         {"a number", "42", "42"},
         {"a negative number", "-1", "-1"},
         {"Qt's title placeholder", "Draft [*]", "Draft [*]"},
@@ -185,7 +189,8 @@ TEST_F(BadInputTest, OddCaptionsAreStoredShownAndReadBackAsTyped) {
         const std::vector<std::string> rows = Lines(Dump());
         if (Forms::Debug::Enabled) {
             ASSERT_EQ(rows.size(), 3u + 5u) << "the heading and one line per entry";
-            EXPECT_EQ(rows[7].rfind(c.readBack, 0), 0u) << "the row starts with the caption";
+            EXPECT_EQ(rows[7].rfind(c.traced.empty() ? c.readBack : c.traced, 0), 0u)
+                << "the row starts with the caption";
             EXPECT_EQ(rows[7], Menu::FormatTraceRow(c.readBack, hEdit, 101, 1));
             EXPECT_EQ(rows[6], Menu::FormatTraceRow("Copy", hEdit, 100, 0));
         }

@@ -504,6 +504,90 @@ TEST_F(FormsRuntimeTest, TheScreenMenuBarFollowsTheServiceOnDrawMenuBarAndPopups
     EXPECT_TRUE(toolsBefore.isNull()) << "the bar's old popups are deleted, not only hidden";
 }
 
+// A popup holds its entries only while it is open: once it has closed and the event loop has run,
+// its entries and the nested popups they opened are gone. Every popup is a child of the bar, not
+// of the popup it opens from (Qt walks a widget's ancestors on every show and paint). A long
+// nested popup is replaced whole after closing; its items still send their commands.
+TEST_F(FormsRuntimeTest, APopupHoldsItsEntriesOnlyWhileOpenAndEveryPopupIsAChildOfTheBar) {
+    main_.Show();
+    Subclass(main_);
+    const HMENU tools = CreatePopupMenu();
+    const HMENU more = CreatePopupMenu();
+    const HMENU many = CreatePopupMenu();
+    AppendMenuA(tools, MF_POPUP, PopupItemId(more), "More");
+    AppendMenuA(tools, MF_POPUP, PopupItemId(many), "Many");
+    AppendMenuA(more, MF_STRING, 300, "Deep");
+    for (UINT id = 400; id < 700; ++id) {
+        AppendMenuA(many, MF_STRING, id, ("Item " + std::to_string(id)).c_str());
+    }
+    AppendMenuA(GetMenu(main_.hWnd()), MF_POPUP, PopupItemId(tools), "&Tools");
+    DrawMenuBar(main_.hWnd());
+    MenuBarWidget* bar = BarOf(main_);
+    QMenu* toolsMenu = OpenBarEntry(bar, "&Tools");
+    ASSERT_NE(toolsMenu, nullptr);
+    const QPoint below = toolsMenu->pos();
+    QAction* moreEntry = Action(toolsMenu->actions(), "More");
+    ASSERT_NE(moreEntry, nullptr);
+    QPointer<QMenu> moreMenu = moreEntry->menu();
+    toolsMenu->setActiveAction(moreEntry);  // opens it at once, as the keyboard does
+    ASSERT_TRUE(moreMenu && moreMenu->isVisible());
+    EXPECT_EQ(moreMenu->parentWidget(), static_cast<QWidget*>(bar));
+    EXPECT_EQ(Texts(moreMenu->actions()), (std::vector<std::string>{"Deep"}));
+    toolsMenu->hide();
+    Settle();
+    EXPECT_TRUE(toolsMenu->actions().isEmpty());
+    EXPECT_TRUE(moreMenu.isNull()) << "the nested popup went with the entries that opened it";
+
+    toolsMenu = OpenBarEntry(bar, "&Tools");
+    ASSERT_NE(toolsMenu, nullptr);
+    QAction* manyEntry = Action(toolsMenu->actions(), "Many");
+    ASSERT_NE(manyEntry, nullptr);
+    toolsMenu->setActiveAction(manyEntry);
+    QPointer<QMenu> manyMenu = manyEntry->menu();
+    ASSERT_TRUE(manyMenu && manyMenu->isVisible());
+    EXPECT_EQ(manyMenu->actions().size(), 300);
+    manyMenu->hide();
+    Settle();
+    EXPECT_TRUE(manyMenu.isNull()) << "a long popup is replaced whole";
+    auto* fresh = qobject_cast<QtRendering::ServiceMenu*>(manyEntry->menu());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->Handle(), many);
+    EXPECT_TRUE(fresh->actions().isEmpty());
+    fresh->popup(below);
+    main_.log.clear();
+    Action(fresh->actions(), "Item 650")->trigger();
+    Settle();
+    EXPECT_EQ(main_.log, (std::vector<std::string>{"WM_COMMAND 650 0"}));
+    toolsMenu->hide();
+    Settle();
+
+    // A long popup of the bar keeps its entries while closed: opened again unchanged it shows
+    // them as they were, and after a change in the service it shows the change.
+    AppendMenuA(GetMenu(main_.hWnd()), MF_POPUP, PopupItemId(CreatePopupMenu()), "Long");
+    const HMENU longOne = GetSubMenu(GetMenu(main_.hWnd()), 2);
+    for (UINT id = 800; id < 1100; ++id) {
+        AppendMenuA(longOne, MF_STRING, id, ("Entry " + std::to_string(id)).c_str());
+    }
+    DrawMenuBar(main_.hWnd());
+    QMenu* longMenu = OpenBarEntry(bar, "Long");
+    ASSERT_NE(longMenu, nullptr);
+    QPointer<QAction> firstEntry = longMenu->actions().value(0);
+    longMenu->hide();
+    Settle();
+    longMenu = OpenBarEntry(bar, "Long");
+    ASSERT_NE(longMenu, nullptr);
+    EXPECT_EQ(longMenu->actions().value(0), firstEntry.data()) << "unchanged: not made again";
+    longMenu->hide();
+    Settle();
+    ModifyMenuA(longOne, 299, MF_BYPOSITION | MF_STRING, 1099, "Renamed");
+    longMenu = OpenBarEntry(bar, "Long");
+    ASSERT_NE(longMenu, nullptr);
+    ASSERT_EQ(longMenu->actions().size(), 300);
+    EXPECT_EQ(longMenu->actions().back()->text(), "Renamed");
+    longMenu->hide();
+    Settle();
+}
+
 // Counts the bar's entries inserted, removed or retitled while it lives.
 class BarChanges {
   public:

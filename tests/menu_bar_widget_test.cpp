@@ -240,6 +240,30 @@ TEST_F(MenuBarWidgetTest, TheArrowsStepThroughTheEntriesInOrderAcrossRows) {
     EXPECT_EQ(QApplication::focusWidget()->metaObject()->className(), std::string("QPushButton"));
 }
 
+// Opening a popup from the keyboard highlights its first entry and, where that entry opens a
+// popup of its own, leaves that one closed until Right asks for it.
+TEST_F(MenuBarWidgetTest, APopupOpenedFromTheKeyboardHighlightsItsFirstEntryWithoutOpeningIt) {
+    const HMENU bar = CreateMenu();
+    const HMENU outer = CreatePopupMenu();
+    const HMENU inner = CreatePopupMenu();
+    AppendMenuA(inner, MF_STRING, 101, "Deep");
+    AppendMenuA(outer, MF_POPUP, PopupItemId(inner), "Inner");
+    AppendMenuA(outer, MF_STRING, 102, "Plain");
+    AppendMenuA(bar, MF_POPUP, PopupItemId(outer), "&Outer");
+    SetMenu(form_.hWnd(), bar);
+    Settle();
+    Type(Qt::Key_F10);
+    QMenu* open = Bar()->OpenPopup();
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(open->activeAction(), nullptr);
+    EXPECT_EQ(open->activeAction()->text().toStdString(), "Inner");
+    EXPECT_EQ(QApplication::activePopupWidget(), open);
+    Type(Qt::Key_Right);
+    ASSERT_NE(QApplication::activePopupWidget(), open);
+    EXPECT_EQ(qobject_cast<QMenu*>(QApplication::activePopupWidget())->title().toStdString(),
+              "Inner");
+}
+
 // The mouse over another entry while a popup is open moves the popup there.
 TEST_F(MenuBarWidgetTest, TheMouseOverAnotherEntryMovesTheOpenPopupThere) {
     SetBar(5);

@@ -382,6 +382,111 @@ TEST(DebugTraceLayout, RowsLineUpUnderTheHeadings) {
     }
 }
 
+// The caption column of a row whose caption begins with '<' and ends with '>': the numbers after
+// it hold neither.
+std::string TracedCaption(const std::string& row) {
+    return row.substr(0, row.rfind('>') + 1);
+}
+
+// Reads the trace's escapes back: \\ \n \r \t \xHH (a byte) and \uHHHH (a character, in UTF-8).
+std::string Unescape(const std::string& traced) {
+    std::string text;
+    for (size_t i = 0; i < traced.size(); ++i) {
+        if (traced[i] != '\\' || i + 1 == traced.size()) {
+            text += traced[i];
+            continue;
+        }
+        const char kind = traced[++i];
+        if (kind == 'x' || kind == 'u') {
+            const size_t digits = kind == 'x' ? 2 : 4;
+            const auto value =
+                static_cast<uint32_t>(std::stoul(traced.substr(i + 1, digits), nullptr, 16));
+            i += digits;
+            if (kind == 'x' || value < 0x80) {
+                text += static_cast<char>(value);
+            } else {
+                text += static_cast<char>(0xC0 | (value >> 6));
+                text += static_cast<char>(0x80 | (value & 0x3F));
+            }
+        } else {
+            text += kind == 'n' ? '\n' : kind == 'r' ? '\r' : kind == 't' ? '\t' : kind;
+        }
+    }
+    return text;
+}
+
+// Nothing in the row can act on a terminal: no C0 control, no DEL, no C1 character.
+bool HoldsNoControl(const std::string& row) {
+    for (size_t i = 0; i < row.size(); ++i) {
+        const auto c = static_cast<unsigned char>(row[i]);
+        if (c < 0x20 || c == 0x7F ||
+            (c == 0xC2 && i + 1 < row.size() && static_cast<unsigned char>(row[i + 1]) < 0xA0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(DebugTraceLayout, ControlsShowAsEscapesAndABackslashAsTwo) {
+    struct Case {
+        const char* what;
+        std::string caption;
+        std::string traced;
+        int columns;  // on screen
+    };
+    const Case cases[] = {
+        {"a backslash is doubled", "C:\\new", "C:\\\\new", 7},
+        {"a typed backslash-n is not a line break", "a\\nb", "a\\\\nb", 5},
+        {"line break, carriage return, TAB", "a\nb\rc\td", "a\\nb\\rc\\td", 10},
+        {"an escape sequence", "\x1B[31mred\x1B[0m", "\\x1B[31mred\\x1B[0m", 18},
+        {"the terminal's title", "\x1B]0;owned\x07", "\\x1B]0;owned\\x07", 16},
+        {"NUL, the last C0 control and DEL", std::string("\0\x1F\x7F", 3), "\\x00\\x1F\\x7F", 12},
+        {"C1 controls as characters", "\xC2\x80\xC2\x85\xC2\x9B\xC2\x9F",
+         "\\u0080\\u0085\\u009B\\u009F", 24},
+        {"a no-break space is no control",
+         "a\xC2\xA0"
+         "b",
+         "a\xC2\xA0"
+         "b",
+         3},
+        {"accented and four-byte characters as they are", "\xC3\xA9\xF0\x9F\x98\x80",
+         "\xC3\xA9\xF0\x9F\x98\x80", 2},
+        {"a stray C1 byte",
+         "\x9B"
+         "2J",
+         "\\x9B2J", 6},
+        {"a character cut short", "x\xC3", "x\\xC3", 5},
+        {"an overlong NUL", "\xC0\x80", "\\xC0\\x80", 8},
+        {"a surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80", 12},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string row = Menu::FormatTraceRow(c.caption, HMENU{65538}, 100, 0);
+        EXPECT_EQ(row, c.traced +
+                           std::string(static_cast<size_t>(std::max(24 - c.columns, 0)), ' ') +
+                           "        65538      100         0");
+        EXPECT_TRUE(HoldsNoControl(row)) << row;
+        EXPECT_EQ(Unescape(c.traced), c.caption) << "read back unambiguously";
+    }
+}
+
+// Every byte on its own, and every two-byte character of the C1 range, between two marks.
+TEST(DebugTraceLayout, NoByteReachesTheTerminalAsAControl) {
+    std::vector<std::string> captions;
+    for (int byte = 0; byte < 256; ++byte) {
+        captions.push_back("<" + std::string(1, static_cast<char>(byte)) + ">");
+    }
+    for (int second = 0x80; second < 0xC0; ++second) {
+        captions.push_back("<\xC2" + std::string(1, static_cast<char>(second)) + ">");
+    }
+    for (const std::string& caption : captions) {
+        const std::string row = Menu::FormatTraceRow(caption, HMENU{65538}, 100, 0);
+        EXPECT_TRUE(HoldsNoControl(row)) << row;
+        EXPECT_EQ(Unescape(TracedCaption(row)), caption) << row;
+    }
+}
+
 TEST_F(DebugTraceTest, HeadingIsAnEmptyLineTheHeadingsAndTheirUnderlines) {
     Menu::WriteTraceHeading();
     if constexpr (Forms::Debug::Enabled) {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -585,30 +586,50 @@ class DestroyWatch : public WindowServiceObserver {
     }
 };
 
-TEST(ProgramEnd, ClosingTheMainWindowUnhooksItAndEndsTheProgram) {
-    DestroyWatch watch;
-    AddWindowServiceObserver(&watch);
-    bool hookedWhileRunning = false;
-    QTimer::singleShot(0, [&] {
-        watch.watched = Main().hWnd();
-        hookedWhileRunning =
-            CurrentProc(watch.watched) == reinterpret_cast<LONG_PTR>(&Menu::WindowProc);
-        // The close box, as the window system sends it.
-        SendMessageA(watch.watched, WM_CLOSE, 0, 0);
-    });
-    char name[] = "orvane";
-    char* argv[] = {name, nullptr};
-    const int exitCode = Forms::RunProgram(1, argv, []() -> Forms::Form& { return Main(); });
-    RemoveWindowServiceObserver(&watch);
+// Closed by its close box, or its window destroyed by someone else (another program on the
+// desktop): either way the Unload event unhooks the window and the program ends with 0.
+TEST(ProgramEnd, TheMainWindowGoingUnhooksItAndEndsTheProgram) {
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> end;
+    };
+    const Case cases[] = {
+        {"the close box, as the window system sends it",
+         [](HWND hWnd) { SendMessageA(hWnd, WM_CLOSE, 0, 0); }},
+        {"the window destroyed from outside",
+         [](HWND) { MainWindow()->windowHandle()->destroy(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyWatch watch;
+        AddWindowServiceObserver(&watch);
+        bool hookedWhileRunning = false;
+        QTimer::singleShot(0, [&] {
+            watch.watched = Main().hWnd();
+            hookedWhileRunning =
+                CurrentProc(watch.watched) == reinterpret_cast<LONG_PTR>(&Menu::WindowProc);
+            c.end(watch.watched);
+        });
+        QTimer failsafe;
+        failsafe.setSingleShot(true);
+        QObject::connect(&failsafe, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        failsafe.start(10000);
+        char name[] = "orvane";
+        char* argv[] = {name, nullptr};
+        const int exitCode = Forms::RunProgram(1, argv, []() -> Forms::Form& { return Main(); });
+        RemoveWindowServiceObserver(&watch);
 
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(hookedWhileRunning);
-    EXPECT_FALSE(Main().IsLoaded());
-    EXPECT_EQ(Forms::LoadedFormCount(), 0);
-    ASSERT_TRUE(watch.procAtDestroy.has_value()) << "the window was destroyed";
-    EXPECT_EQ(*watch.procAtDestroy, Menu::PreviousWindowProc)
-        << "the previous procedure is back before the window goes";
-    EXPECT_NE(*watch.procAtDestroy, reinterpret_cast<LONG_PTR>(&Menu::WindowProc));
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_TRUE(failsafe.isActive()) << "ended by the program, not by the failsafe";
+        EXPECT_TRUE(hookedWhileRunning);
+        EXPECT_FALSE(Main().IsLoaded());
+        EXPECT_EQ(Forms::LoadedFormCount(), 0);
+        ASSERT_TRUE(watch.procAtDestroy.has_value()) << "the window was destroyed";
+        EXPECT_EQ(*watch.procAtDestroy, Menu::PreviousWindowProc)
+            << "the previous procedure is back before the window goes";
+        EXPECT_NE(*watch.procAtDestroy, reinterpret_cast<LONG_PTR>(&Menu::WindowProc));
+        Settle();
+    }
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 //
 // A seeded generator presses "Add Item to Menu Bar", clicks menu items (live ones, deleted ones,
 // identifiers that never existed, the design-time item) and dumps the tree; every modal window
-// the model expects is answered through its widgets. After every step the live tree read
-// through the window and menu service must equal the model, and the service's invariants hold.
+// the model expects is answered through its widgets. Some clicks are double or triple clicks
+// handed to Qt before the program handles any of them, and while some modal windows are up the
+// main window gets clicks, keys and a screen reader's Press, which must all come to nothing. After
+// every step the live tree read through the window and menu service must equal the model, and the
+// service's invariants hold.
 //
 //   ORVANE_SESSION_SEED=<n>   run just that seed (a failure prints the seed that replays it)
 //   ORVANE_SESSION_STEPS=<n>  steps per seed
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QWindow>
 #include <algorithm>
@@ -49,6 +53,7 @@
 #include "tests/support/menu_bar.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_forms.h"
+#include "tests/support/real_input.h"
 #include "tests/support/widgets.h"
 
 using namespace TestSupport;
@@ -387,6 +392,7 @@ enum class Delivery {
     Post,    // queued for the window, as the screen's menus deliver it
     Screen,  // the real QAction of the screen's menu bar, its popups opened on the way
     Mouse,   // the same popups opened, and the mouse pressed and released on the item
+    Burst,   // the same popups opened, and two or three quick clicks on the item at once
 };
 const char* Name(Delivery delivery) {
     switch (delivery) {
@@ -398,6 +404,8 @@ const char* Name(Delivery delivery) {
             return "on screen";
         case Delivery::Mouse:
             return "mouse";
+        case Delivery::Burst:
+            return "double or triple click";
     }
     return "?";
 }
@@ -441,10 +449,12 @@ size_t CountEntries(const std::vector<Entry>& menu) {
 // What the sessions did, for the summary line.
 struct Tally {
     int adds = 0, clicks = 0, onScreen = 0, nowhere = 0, dumps = 0, overflows = 0, detached = 0;
+    int bursts = 0, intrusions = 0;
     size_t deepest = 0, longestCascade = 0;
     Tally& operator+=(const Tally& t) {
         adds += t.adds, clicks += t.clicks, onScreen += t.onScreen, nowhere += t.nowhere;
         dumps += t.dumps, overflows += t.overflows, detached += t.detached;
+        bursts += t.bursts, intrusions += t.intrusions;
         deepest = std::max(deepest, t.deepest);
         longestCascade = std::max(longestCascade, t.longestCascade);
         return *this;
@@ -578,7 +588,7 @@ class Session {
 
     bool ClickLive(const Target& target, size_t entries) {
         const DialogAnswer dialog = RandomDialogAnswer(entries);
-        const auto delivery = static_cast<Delivery>(rng_.Below(4));
+        const auto delivery = static_cast<Delivery>(rng_.Below(5));
         return Command(static_cast<uint32_t>(target.id), dialog, delivery, &target.path,
                        "click #" + std::to_string(target.id));
     }
@@ -631,10 +641,64 @@ class Session {
                     answer = DismissMessageBox();
                     break;
             }
-            AnswerNextModal([this, answer](QWidget* window) {
+            // Now and then the main window gets input while the modal window is up; it must
+            // come to nothing, so the model expects nothing of it.
+            const int intrusion =
+                rng_.Chance(10) ? static_cast<int>(rng_.Weighted({4, 3, 3, 1})) : -1;
+            AnswerNextModal([this, answer, intrusion](QWidget* window) {
                 seen_.push_back(Observe(window));
-                answer(window);
+                if (intrusion >= 0) {
+                    ++tally_.intrusions;
+                    Intrude(intrusion);
+                    Settle();
+                }
+                if (window->isVisible()) {
+                    answer(window);
+                }
             });
+        }
+    }
+
+    static QWindow* MainWindowHandle() {
+        QWidget* window = MainWindow();
+        return window ? window->windowHandle() : nullptr;
+    }
+
+    // Input to the main window that a modal window disables.
+    static void Intrude(int kind) {
+        QWindow* window = MainWindowHandle();
+        QPushButton* add = MainButton("Add Item to Menu Bar");
+        if (!window || !add) {
+            return;
+        }
+        switch (kind) {
+            case 0:
+                Burst(window, window->mapFromGlobal(add->mapToGlobal(add->rect().center())), 2);
+                break;
+            case 1:
+                add->setFocus();
+                QTest::keyClick(window, Qt::Key_Space);
+                break;
+            case 2:
+                // The bar's first entry, and an item of the popup if that opens.
+                if (MenuBarWidget* bar = ScreenMenuBar(); bar && bar->EntryCount() > 0) {
+                    AccessiblePress(bar, 0);
+                    if (QMenu* popup = bar->OpenPopup()) {
+                        const QList<QAction*> actions = popup->actions();
+                        for (qsizetype i = 0; i < actions.size(); ++i) {
+                            if (!actions[i]->menu()) {
+                                AccessiblePress(popup, static_cast<int>(i));
+                                break;
+                            }
+                        }
+                    }
+                }
+                break;
+            default:
+                // The button lets go of a Press a moment later.
+                AccessiblePress(add);
+                QTest::qWait(150);
+                break;
         }
     }
 
@@ -662,7 +726,16 @@ class Session {
         }
         DrawCounter draws(Main().hWnd());
         Arm(expected, nullptr);
-        button->click();
+        // One time in eight a double or triple click, all of it given before any is handled:
+        // still one prompt chain.
+        QWindow* window = MainWindowHandle();
+        if (window && rng_.Chance(12)) {
+            ++tally_.bursts;
+            Burst(window, window->mapFromGlobal(button->mapToGlobal(button->rect().center())),
+                  static_cast<int>(2 + rng_.Below(2)));
+        } else {
+            button->click();
+        }
         WaitUntilAnswered(10000);
         Settle();
         return Check(expected, draws.count > 0, {});
@@ -675,7 +748,8 @@ class Session {
         QAction* action = nullptr;
         int barItem = -1;
         std::vector<QMenu*> opened;
-        if (delivery == Delivery::Screen || delivery == Delivery::Mouse) {
+        if (delivery == Delivery::Screen || delivery == Delivery::Mouse ||
+            delivery == Delivery::Burst) {
             action = OpenOnScreen(*path, opened, barItem, problems);
         }
         const Reference::Outcome expected =
@@ -702,6 +776,26 @@ class Session {
                 }
                 std::for_each(opened.rbegin(), opened.rend(), [](QMenu* menu) { menu->hide(); });
                 break;
+            case Delivery::Burst:
+                // An item of a popup; one on the bar itself is clicked once, below.
+                if (action && !opened.empty()) {
+                    ++tally_.onScreen;
+                    ++tally_.bursts;
+                    // The burst is handled through to its last modal window, meanwhile the bar
+                    // may let go of the popups it closed.
+                    const std::vector<QPointer<QMenu>> popups(opened.begin(), opened.end());
+                    QMenu* menu = opened.back();
+                    Burst(menu->windowHandle(),
+                          menu->actionGeometry(action).intersected(menu->rect()).center(),
+                          static_cast<int>(2 + rng_.Below(2)));
+                    for (auto popup = popups.rbegin(); popup != popups.rend(); ++popup) {
+                        if (*popup) {
+                            (*popup)->hide();
+                        }
+                    }
+                    break;
+                }
+                [[fallthrough]];
             case Delivery::Mouse:
                 if (action) {
                     ++tally_.onScreen;
@@ -1161,10 +1255,12 @@ TEST(RandomSessions, EveryStepMatchesTheReferenceModel) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << "[ sessions ] " << total << " steps over " << plan.seeds.size() << " seed(s) in "
               << seconds << " s: " << tally.adds << " adds, " << tally.clicks << " item clicks ("
-              << tally.onScreen << " on screen), " << tally.nowhere << " clicks on no item, "
-              << tally.dumps << " dumps, " << tally.overflows << " overflows, " << tally.detached
-              << " popups detached (up to " << tally.longestCascade << " in one step), popups "
-              << tally.deepest << " deep at most\n";
+              << tally.onScreen << " on screen), " << tally.bursts << " double or triple clicks, "
+              << tally.intrusions << " inputs to a disabled window, " << tally.nowhere
+              << " clicks on no item, " << tally.dumps << " dumps, " << tally.overflows
+              << " overflows, " << tally.detached << " popups detached (up to "
+              << tally.longestCascade << " in one step), popups " << tally.deepest
+              << " deep at most\n";
     qInstallMessageHandler(previousMessageHandler);
 }
 

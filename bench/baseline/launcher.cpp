@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long long elapsed = NowNs() - start;
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status)
+    const int code = WIFEXITED(status)     ? WEXITSTATUS(status)
                      : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
                                            : -1;
     std::printf("%d %lld %ld\n", code, elapsed, usage.ru_maxrss);

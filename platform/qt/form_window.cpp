@@ -17,8 +17,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <map>
 
+#include "platform/event_boundary.h"
 #include "platform/qt/form_view.h"
+#include "platform/qt/input_guard.h"
 
 namespace Forms {
 
@@ -50,14 +53,20 @@ Qt::WindowFlags WindowFlagsFor(const FormDesign& design) {
     return flags;
 }
 
-QIcon IconFrom(const std::vector<XpmImage>& images) {
-    QIcon icon;
-    for (XpmImage image : images) {
-        if (QPixmap pixmap(image); !pixmap.isNull()) {
-            icon.addPixmap(pixmap);
+// One icon for each list of images, made the first time a form with it loads and kept: a new
+// QIcon at every load would be a new key in Qt's pixmap cache too (each window system icon is
+// drawn from it), and a form loads at every showing of the dialog.
+const QIcon& IconFrom(const std::vector<XpmImage>& images) {
+    static auto* icons = new std::map<std::vector<XpmImage>, QIcon>;  // never destroyed
+    auto [it, made] = icons->try_emplace(images);
+    if (made) {
+        for (XpmImage image : images) {
+            if (QPixmap pixmap(image); !pixmap.isNull()) {
+                it->second.addPixmap(pixmap);
+            }
         }
     }
-    return icon;
+    return it->second;
 }
 
 // A screen reader speaks a window's role with its name, the title: a form shown in the taskbar
@@ -253,13 +262,13 @@ void ShowWindow(Form& form, Form* owner) {
 namespace Renderer {
 
 std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design) {
-    (void)form;
     static const bool accessible = [] {
         QAccessible::installFactory(&FormWindowAccessible);
         return true;
     }();
     (void)accessible;
     QtRendering::WatchOptionFocus();
+    QtRendering::InstallInputGuard();
     auto view = std::make_unique<QtRendering::FormView>();
     view->hWnd = CreateWindowA(&Form::RuntimeWindowProc, HWND{});
     if (!view->hWnd) {
@@ -270,7 +279,7 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
     // makes the window taller and leaves the client area as it was.
     auto* window = new QtRendering::FormWindow(view->hWnd, WindowFlagsFor(design));
     QtRendering::SetWindowTitle(window, design.Caption);
-    if (const QIcon icon = IconFrom(design.Icon); !icon.isNull()) {
+    if (const QIcon& icon = IconFrom(design.Icon); !icon.isNull()) {
         window->setWindowIcon(icon);
     }
     auto* layout = new QVBoxLayout(window);
@@ -287,6 +296,14 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
     }
     view->window = window;
     view->client = client;
+    // Destroyed by someone else (another program on the desktop), the window takes its form
+    // along: the form unloads, and with the last form the program ends.
+    QtRendering::WatchWindow(window, [&form, window] {
+        if (QtRendering::FormView* live = QtRendering::ViewOf(form);
+            live && live->window == window) {
+            RunEvent([&form] { Form::Impl::WindowLost(form); });
+        }
+    });
     // The view makes the screen's menu bar when the window first gets one.
     view->menuView = std::make_unique<QtRendering::MenuBarView>(view->hWnd, window);
     return view;
@@ -345,6 +362,7 @@ void SetFormCaption(FormView& view, std::string_view caption) {
 }
 
 void DestroyFormWindow(FormView& view) {
+    QtRendering::ForgetWindow(QtView(view).window);
     QtView(view).menuView.reset();
     DestroyWindow(view.hWnd);
 }

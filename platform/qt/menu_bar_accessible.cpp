@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "platform/qt/input_guard.h"
 #include "platform/qt/menu_bar_view.h"
 #include "platform/qt/menu_bar_widget.h"
 
@@ -65,7 +66,8 @@ class EntryAccessible final : public QAccessibleInterface, public QAccessibleAct
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
-        if (!isValid() || name != pressAction()) {
+        // A window that a modal window disables takes no input, a reader's included.
+        if (!isValid() || name != pressAction() || DisabledByModal(bar_)) {
             return;
         }
         if (bar_->EntryAt(index_).popup) {

@@ -156,24 +156,19 @@ ServiceMenu::ServiceMenu(HWND hWnd, HMENU hMenu, const QString& title, QWidget* 
     // Qt names a popup by its window title, which a popup of the menu bar does not have.
     setAccessibleName(WithoutMnemonics(title));
     connect(this, &QMenu::aboutToShow, this, [this] { RunEvent([this] { Populate(); }); });
+}
+
+void ServiceMenu::hideEvent(QHideEvent* event) {
+    QMenu::hideEvent(event);
     // Not from inside the closing: a click hides the popups before its item is triggered.
-    connect(this, &QMenu::aboutToHide, this, [this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!isVisible()) {
-                    Release();
-                }
-            },
-            Qt::QueuedConnection);
-    });
-    // One connection for all the popup's items. A click reports the item to every popup of the
-    // chain it was chosen from: only the popup that holds it sends the command.
-    connect(this, &QMenu::triggered, this, [this](QAction* action) {
-        if (action->parent() == this && !action->menu()) {
-            PostMessageQueued(hWnd_, WM_COMMAND, static_cast<WPARAM>(action->data().toInt()), 0);
-        }
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible()) {
+                Release();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 ServiceMenu::~ServiceMenu() {
@@ -193,12 +188,16 @@ void ServiceMenu::SetCaption(const QString& caption) {
 void ServiceMenu::Release() {
     // Qt takes an entry off by searching the popup's whole list of entries, so letting a long
     // popup's entries go one by one grows with the square of their number; deleting the popup
-    // lets them all go at once. A new, empty popup takes its place on its entry.
-    constexpr qsizetype kReplacedAbove = 256;
-    QAction* entry = menuAction();
-    if (actions().size() > kReplacedAbove && entry->parent() != this) {
-        entry->setMenu(new ServiceMenu(hWnd_, hMenu_, title(), parentWidget()));
-        deleteLater();
+    // lets them all go at once. A nested popup's entry is an action of the menu holding it: a
+    // new, empty popup takes its place there. A long popup of the bar keeps its entries and its
+    // window, for the bar to delete whole or to open again: unchanged, it is shown as it is (a
+    // new window would make Qt measure every entry again).
+    constexpr qsizetype kLongerThan = 256;
+    if (actions().size() > kLongerThan) {
+        if (QAction* entry = menuAction(); entry->parent() != this) {
+            entry->setMenu(new ServiceMenu(hWnd_, hMenu_, title(), parentWidget()));
+            deleteLater();
+        }
         return;
     }
     DropEntries(this);
@@ -210,8 +209,45 @@ void ServiceMenu::Release() {
     }
 }
 
+// The popup already shows the service's entries from first_ on, as they are now (a long popup
+// of the bar keeps its entries while closed).
+bool ServiceMenu::ShowsTheService() const {
+    const QList<QAction*> shown = actions();
+    const int count = GetMenuItemCount(hMenu_);
+    if (shown.isEmpty() || shown.size() != count - first_) {
+        return false;
+    }
+    for (int position = first_; position < count; ++position) {
+        const QAction* action = shown[position - first_];
+        const HMENU popup = GetSubMenu(hMenu_, position);
+        const auto* sub = qobject_cast<const ServiceMenu*>(action->menu());
+        const bool same =
+            popup ? sub && sub->Handle() == popup
+                  : !action->menu() && action->data().toInt() == GetMenuItemID(hMenu_, position);
+        if (!same || action->text() != EntryCaption(hMenu_, position)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ServiceMenu::Populate() {
+    if (ShowsTheService()) {
+        return;
+    }
     DropEntries(this);
+    if (!commandsConnected_) {
+        // One connection for all the popup's items, made when it first opens. A click reports
+        // the item to every popup of the chain it was chosen from: only the popup that holds it
+        // sends the command.
+        commandsConnected_ = true;
+        connect(this, &QMenu::triggered, this, [this](QAction* action) {
+            if (action->parent() == this && !action->menu()) {
+                PostMessageQueued(hWnd_, WM_COMMAND, static_cast<WPARAM>(action->data().toInt()),
+                                  0);
+            }
+        });
+    }
     const int count = GetMenuItemCount(hMenu_);
     if (count <= first_) {
         return;

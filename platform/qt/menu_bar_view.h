@@ -52,9 +52,15 @@ class ServiceMenu final : public QMenu {
     // The popup's entry on the bar reads differently now.
     void SetCaption(const QString& caption);
 
+  protected:
+    void hideEvent(QHideEvent* event) override;
+
   private:
+    bool ShowsTheService() const;
+
     HWND hWnd_;
     HMENU hMenu_;
+    bool commandsConnected_ = false;
     int first_ = 0;
 };
 

@@ -467,10 +467,11 @@ QMenu* MenuBarWidget::OpenSlot(int slot, bool highlightFirst) {
         connect(menu, &QMenu::aboutToHide, this, [this, menu] { PopupClosed(menu); });
     }
     menu->popup(mapToGlobal(SlotRect(slot).bottomLeft()));
-    if (highlightFirst && popup_ == menu) {
-        if (QAction* first = FirstChoosable(menu)) {
-            menu->setActiveAction(first);
-        }
+    // The first entry is highlighted as the Down key highlights it: QMenu::setActiveAction
+    // would also open the popup that entry stands for.
+    if (highlightFirst && popup_ == menu && !menu->activeAction() && FirstChoosable(menu)) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &down);
     }
     update(SlotRect(slot));
     return menu;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "platform/event_boundary.h"
+#include "platform/qt/input_guard.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms::QtRendering {
@@ -13,7 +14,15 @@ void PostMessageQueued(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         return;
     }
     QMetaObject::invokeMethod(
-        context, [=] { RunEvent([&] { SendMessageA(hWnd, uMsg, wParam, lParam); }); },
+        context,
+        [=] {
+            // Input to a window that a modal window disables is discarded, whether it was
+            // queued before the modal window came up or while it is up.
+            if (DisabledByModal(FormWidget(hWnd))) {
+                return;
+            }
+            RunEvent([&] { SendMessageA(hWnd, uMsg, wParam, lParam); });
+        },
         Qt::QueuedConnection);
 }
 

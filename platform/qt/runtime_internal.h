@@ -22,7 +22,9 @@ class MenuBarWidget;
 
 // Delivers the message through the window's current procedure (SendMessageA) once control is
 // back in the event loop, inside the event boundary. A window destroyed meanwhile gets nothing:
-// handles are never reused, so the send just fails.
+// handles are never reused, so the send just fails. Nor does a window that a modal window
+// disables when the message comes due: every queued message is input (a click, a menu command,
+// the close box), and input to a disabled window is discarded.
 void PostMessageQueued(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 // ---- Layout ---------------------------------------------------------------------------------

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The program on a real X server (Xvfb) with a window manager (openbox), driven by XTest input
+# as a person gives it:
+#   1. a popup added with the defaults ("Add Item to Menu Bar", Enter twice), opened, and a
+#      double click with no delay on its item Item_01 while the program is busy for a moment
+#      (stopped, so that both clicks wait for it): one action dialog, no error box;
+#   2. the dialog closed, and the main window destroyed by another client (xdotool windowclose):
+#      the program ends by itself with exit code 0.
+#
+#   x11_input_test.sh <orvane binary>
+set -uo pipefail
+
+program=$1
+skip=77  # CTest's SKIP_RETURN_CODE for this test
+
+# ORVANE_REQUIRE_WINDOW_MANAGER=1 (CI) makes a missing tool a failure, as for
+# window_manager_test.
+for tool in Xvfb openbox xdotool xwininfo; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "not run: $tool is missing (Debian: xvfb, openbox, xdotool, x11-utils)"
+        [ "${ORVANE_REQUIRE_WINDOW_MANAGER:-0}" = 1 ] && exit 1
+        exit $skip
+    fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and writes it to the descriptor.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+exec 3>&-
+if [ ! -s "$work/display" ]; then
+    echo "SKIPPED: Xvfb did not start"
+    exit $skip
+fi
+export DISPLAY=:$(head -n1 "$work/display")
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+# Waits up to 10 s for a visible window with exactly that title; prints its id.
+window_titled() {
+    timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+}
+count_titled() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
+}
+origin() {
+    local info
+    info=$(xwininfo -id "$1")
+    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    height=$(awk '/Height:/ {print $2}' <<<"$info")
+}
+
+# Under AddressSanitizer: libxkbcommon-x11 copies names out of an X reply with strndup and a
+# length that ends with the reply, legal C, but what strict string checks read past.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
+QT_QPA_PLATFORM=xcb "$program" >"$work/orvane.log" 2>&1 &
+app=$!
+pids+=($app)
+main=$(window_titled Orvane)
+if [ -z "$main" ]; then
+    echo "FAILED: the main window did not appear"
+    exit 1
+fi
+sleep 0.5  # mapped is not yet ready for input: the window manager may still be placing it
+origin "$main"
+
+# "Add Item to Menu Bar" lies across the middle of the 256 x 103 client area, 16 to 41 pixels
+# down; both prompts keep their defaults.
+xdotool mousemove $((x + 128)) $((y + 28)) click 1
+for _ in 1 2; do
+    prompt=$(window_titled "Add menu")
+    [ -n "$prompt" ] || { fail "no prompt"; break; }
+    xdotool windowactivate --sync "$prompt" key Return
+    sleep 0.3
+done
+for _ in $(seq 50); do
+    origin "$main"
+    [ "$height" -gt 103 ] && break
+    sleep 0.1
+done
+[ "$height" -gt 103 ] || fail "no menu bar appeared"
+bar=$((height - 103))
+
+# Submenu_01 is the bar's first entry; Item_01 is the first row of its popup, just below it.
+xdotool mousemove $((x + 30)) $((y + bar / 2)) click 1
+sleep 0.5
+xdotool mousemove $((x + 40)) $((y + bar + 12))
+sleep 0.2
+kill -STOP "$app"
+xdotool click --repeat 2 --delay 0 1
+sleep 0.3
+kill -CONT "$app"
+dialog=$(window_titled Item_01)
+[ -n "$dialog" ] || fail "the double click opened no dialog"
+sleep 1  # time for a second dialog or an error box to appear
+[ "$(count_titled Item_01)" -eq 1 ] || fail "$(count_titled Item_01) dialogs are open"
+[ "$(count_titled Orvane)" -eq 1 ] || fail "an error box is open"
+grep -q "Error" "$work/orvane.log" && fail "an error was reported: $(grep Error "$work/orvane.log")"
+
+# The dialog's close box, then the main window destroyed from outside.
+[ -n "$dialog" ] && xdotool windowclose "$dialog"
+sleep 0.5
+xdotool windowclose "$main"
+ended=no
+for _ in $(seq 100); do
+    if ! kill -0 "$app" 2>/dev/null; then
+        ended=yes
+        break
+    fi
+    sleep 0.1
+done
+if [ "$ended" = yes ]; then
+    wait "$app"
+    code=$?
+    [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
+else
+    fail "the program still runs 10 s after its main window was destroyed"
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "--- the program's output:"
+    cat "$work/orvane.log"
+    exit 1
+fi
+echo "one dialog for a double click, no error box; the program ended with 0 when its window went"
