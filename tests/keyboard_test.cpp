@@ -131,6 +131,7 @@ TEST_F(KeyboardTest, TabMovesBetweenTheTwoButtonsAndSpacePressesThem) {
 
     AddByKeyboard("File", "Open");
     EXPECT_EQ(CaptionAt(GetMenu(Main().hWnd()), 0), "File");
+    ASSERT_NE(Bar(), nullptr);
     EXPECT_TRUE(Bar()->isVisible());
 }
 
