@@ -74,8 +74,7 @@ class AccessibilityTest : public ProgramFixture {
     void SetUp() override {
         ProgramFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+        ASSERT_TRUE(WaitUntilActive(window_));
     }
 
     void Add(const std::string& popup, const std::string& item) {
@@ -84,8 +83,7 @@ class AccessibilityTest : public ProgramFixture {
         Main().cmdAddMenu.Click();
         ASSERT_TRUE(AllAnswered());
         Settle();
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+        ASSERT_TRUE(WaitUntilActive(window_));
     }
 };
 
@@ -116,6 +114,7 @@ TEST_F(AccessibilityTest, TheMainWindowIsAWindowNamedByItsTitleWithTwoNamedButto
 
 TEST_F(AccessibilityTest, AnOpenPopupIsAPopupMenuOfNamedItems) {
     Add("&File", "&Open");
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
     Settle();
     QWidget* popup = QApplication::activePopupWidget();
@@ -131,8 +130,7 @@ TEST_F(AccessibilityTest, AnOpenPopupIsAPopupMenuOfNamedItems) {
 TEST_F(AccessibilityTest, TheActionDialogIsADialogNamedByItsTitleWithItsOptionsInTheirGroup) {
     std::vector<std::string> tree;
     AnswerNextModal([&](QWidget* modal) {
-        modal->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+        ASSERT_TRUE(WaitUntilActive(modal));
         tree = Tree(modal);
         ClickButton(modal, "Ok");
     });
@@ -159,6 +157,7 @@ TEST_F(AccessibilityTest, TheTextPromptsFieldIsNamedByItsPrompt) {
     std::vector<std::string> tree;
     QString value;
     AnswerNextModal([&](QWidget* modal) {
+        EXPECT_TRUE(WaitUntilActive(modal));
         tree = Tree(modal);
         if (QLineEdit* field = PromptField(modal)) {
             value = QAccessible::queryAccessibleInterface(field)->text(QAccessible::Value);

@@ -725,8 +725,8 @@ TEST_F(FormsRuntimeTest, ABarThatChangesManyEntriesAtOnceKeepsTheHeightRuleAndTh
 
     // Alt puts the keyboard on the bar.
     MenuBarWidget* bar = BarOf(main_);
-    window->activateWindow();
-    Settle();
+    ASSERT_TRUE(WaitUntilActive(window));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
     QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
@@ -969,6 +969,17 @@ TEST(FormsRuntimeMenuBar, AWindowGetsItsBarWidgetWhenItFirstHasAMenuBar) {
     Settle();
 }
 
+TEST_F(FormsRuntimeTest, AWindowCentredOnTheScreenIsCentredOnItsAvailableArea) {
+    if (const QString why = WhyWindowsCannotBePlaced(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    main_.Show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed = WindowOf(main_)->frameGeometry();
+    EXPECT_NEAR(placed.center().x(), area.center().x(), 1);
+    EXPECT_NEAR(placed.center().y(), area.center().y(), 1);
+}
+
 TEST_F(FormsRuntimeTest, WindowsFollowTheirDesign) {
     main_.Show();
     dialog_.Show();
@@ -990,12 +1001,6 @@ TEST_F(FormsRuntimeTest, WindowsFollowTheirDesign) {
     EXPECT_EQ(WindowOf(dialog_)->windowType(), Qt::Dialog);
     EXPECT_EQ(WindowOf(dialog_)->windowHandle()->transientParent(),
               WindowOf(main_)->windowHandle());
-
-    // Centred on the screen's available area.
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect placed = WindowOf(main_)->frameGeometry();
-    EXPECT_NEAR(placed.center().x(), area.center().x(), 1);
-    EXPECT_NEAR(placed.center().y(), area.center().y(), 1);
 
     // The title shows exactly the caption, also what Qt would take for a placeholder.
     dialog_.SetCaption("Item [*] 01");

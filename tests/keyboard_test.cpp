@@ -74,8 +74,7 @@ class KeyboardTest : public ProgramFixture {
 
     // What the window manager does when a modal window closes.
     void ActivateMain() {
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+        ASSERT_TRUE(WaitUntilActive(window_));
         Settle();
     }
 
@@ -132,6 +131,7 @@ TEST_F(KeyboardTest, TabMovesBetweenTheTwoButtonsAndSpacePressesThem) {
 
     AddByKeyboard("File", "Open");
     EXPECT_EQ(CaptionAt(GetMenu(Main().hWnd()), 0), "File");
+    ASSERT_NE(Bar(), nullptr);
     EXPECT_TRUE(Bar()->isVisible());
 }
 
@@ -139,6 +139,9 @@ TEST_F(KeyboardTest, TabMovesBetweenTheTwoButtonsAndSpacePressesThem) {
 // From there the arrows move along the bar and down into a popup, Enter chooses the item and
 // Esc steps back out.
 TEST_F(KeyboardTest, TheMenuBarIsReachedByAltOrF10AndWalkedWithTheArrows) {
+    if (const QString why = WhyTestKeysCannotWalkMenus(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
     AddByKeyboard("&File", "&Open");
     AddByKeyboard("&Edit", "&Copy");
     struct Step {
@@ -191,6 +194,9 @@ TEST_F(KeyboardTest, TheMenuBarIsReachedByAltOrF10AndWalkedWithTheArrows) {
 }
 
 TEST_F(KeyboardTest, AltAndALetterOpensThePopupWhoseCaptionMarksItAndALetterChoosesAnItem) {
+    if (const QString why = WhyTestKeysCannotWalkMenus(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
     AddByKeyboard("&File", "&Open");
     AddByKeyboard("&Edit", "&Copy");
     struct Case {
@@ -244,8 +250,7 @@ TEST(KeyboardMnemonics, AltAndTheMarkedLetterPressesAButtonAndADoubledAmpersandM
     Settle();
     QWidget* window = VisibleWindowTitled("Mnemonics");
     ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(WaitUntilActive(window));
 
     // A mnemonic presses its button the way Space does, with a short visible press: the click
     // comes a moment later.
@@ -350,8 +355,7 @@ TEST(KeyboardActionDialog, TheOptionsByArrowsAndOkByTabAndSpace) {
         std::vector<QString> focus;
         QString focusAtOpen;
         AnswerNextModal([&](QWidget* modal) {
-            modal->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+            ASSERT_TRUE(WaitUntilActive(modal));
             focusAtOpen = FocusedCaption();
             for (int key : c.keys) {
                 ASSERT_TRUE(modal->isVisible()) << "closed before the last key";
@@ -374,8 +378,7 @@ TEST(KeyboardActionDialog, TheGroupsTabStopIsTheSelectedOption) {
     QString afterPress, afterTab, afterBacktab;
     bool continueStillSelected = false;
     AnswerNextModal([&](QWidget* modal) {
-        modal->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+        ASSERT_TRUE(WaitUntilActive(modal));
         QRadioButton* deleteItem = nullptr;
         QRadioButton* continueOption = nullptr;
         for (QRadioButton* option : modal->findChildren<QRadioButton*>()) {

@@ -83,8 +83,7 @@ class MenuBarWidgetTest : public ::testing::Test {
         window_ = Forms::QtRendering::FormWidget(form_.hWnd());
         client_ = Forms::QtRendering::FormClientArea(form_.hWnd());
         clientSize_ = client_->size();
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+        ASSERT_TRUE(WaitUntilActive(window_));
     }
     void TearDown() override {
         while (QWidget* popup = QApplication::activePopupWidget()) {
@@ -196,6 +195,9 @@ TEST_F(MenuBarWidgetTest, EveryEntryIsOnTheBarInOrderAcrossRowsAndTheClientAreaK
 // order, so Left from the first entry of a row goes to the last of the row above; Right from the
 // last goes round to the first. With a popup open they move the popup along.
 TEST_F(MenuBarWidgetTest, TheArrowsStepThroughTheEntriesInOrderAcrossRows) {
+    if (const QString why = WhyTestKeysCannotWalkMenus(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
     SetBar(5);
     MenuBarWidget* bar = Bar();
     ASSERT_GE(bar->RowCount(), 3);
@@ -293,9 +295,17 @@ TEST_F(MenuBarWidgetTest, EntriesBeyondTheScreensHeightAreBehindTheOverflowEntry
     const QRect overflow = bar->OverflowRect();
     ASSERT_FALSE(overflow.isEmpty());
     EXPECT_TRUE(bar->rect().contains(overflow));
+    // The overflow entry ends the last row: after the last entry shown, or alone on that row
+    // when the row had room for only one entry (a wide caption) and not for both. Which case
+    // comes depends on how many rows the screen's height leaves.
     const QRect last = bar->EntryRect(bar->ShownCount() - 1);
-    EXPECT_EQ(overflow.top(), last.top()) << "at the end of the last row";
-    EXPECT_GT(overflow.left(), last.right());
+    if (overflow.top() == last.top()) {
+        EXPECT_GT(overflow.left(), last.right()) << "after the last entry of its row";
+    } else {
+        EXPECT_EQ(overflow.top(), last.bottom() + 1) << "on the row below the last entry's";
+        EXPECT_EQ(overflow.left(), bar->EntryRect(0).left()) << "alone at the row's start";
+    }
+    EXPECT_LT(bar->rect().bottom() - overflow.bottom(), overflow.height()) << "on the last row";
     EXPECT_GT(overflow.top(), bar->EntryRect(0).top());
 
     QMenu* more = bar->OpenOverflow();

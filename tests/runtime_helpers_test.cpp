@@ -24,6 +24,7 @@
 #include "platform/runtime_types.h"
 #include "platform/text.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/widgets.h"
 
 using namespace Forms;
 using namespace TestSupport;
@@ -292,6 +293,31 @@ TEST_F(InputBoxTest, StaysAboveTheWindowInUseWithoutBelongingToIt) {
     });
     EXPECT_EQ(InputBox("Please enter the new menu caption:", "Add menu", "Item_01"), "still here");
     EXPECT_TRUE(prompt.isNull());
+}
+
+// A window can be made active after it was hidden: the window system's activation of a window
+// shown a moment ago arrives late (on Wayland the compositor activates a new window some
+// milliseconds after it is mapped). The prompt then stays above the window that one was kept
+// above, never above the hidden one, which may go away while the prompt waits.
+TEST_F(InputBoxTest, AnActiveWindowJustHiddenHandsThePromptToTheWindowBelowIt) {
+    auto main = std::make_unique<QWidget>();
+    main->show();
+    auto closed = std::make_unique<QWidget>();
+    closed->createWinId();
+    closed->windowHandle()->setTransientParent(main->windowHandle());
+    closed->show();
+    closed->hide();
+    QApplication::setActiveWindow(closed.get());
+    ASSERT_EQ(QApplication::activeWindow(), closed.get());
+
+    AnswerNextModal([&](QWidget* modal) {
+        EXPECT_EQ(modal->windowHandle()->transientParent(), main->windowHandle());
+        closed.reset();
+        Settle();
+        PromptOk("still here")(modal);
+    });
+    EXPECT_EQ(InputBox("Please enter the new menu caption:", "Add menu", "Item_01"), "still here");
+    EXPECT_TRUE(AllAnswered());
 }
 
 TEST_F(InputBoxTest, WithoutTitleIsTitledWithTheProgramsName) {

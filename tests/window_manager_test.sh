@@ -59,4 +59,5 @@ await_server openbox test -e "$work/wm-ready"
 if [ -n "${ASAN_OPTIONS:-}" ]; then
     export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 fi
-QT_QPA_PLATFORM=xcb "$test_binary" "$@"
+# Its own X server, whichever display the rest of the suite runs on (./dev test-displays).
+ORVANE_TEST_PLATFORM=xcb QT_QPA_PLATFORM=xcb "$test_binary" "$@"

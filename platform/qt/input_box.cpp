@@ -24,12 +24,34 @@ namespace Forms {
 
 namespace {
 
+// The window the user was working in: the active window, or, while the window system has not
+// yet taken the activation from a window just hidden (a form that closed a moment ago: on
+// Wayland the compositor moves the activation later), the nearest visible window that one was
+// kept above. A hidden window is never the prompt's parent: it may be destroyed while the
+// prompt waits, and some window systems close a window's transients along with it.
+QWidget* WindowWorkedIn() {
+    QWidget* active = QApplication::activeWindow();
+    if (active == nullptr || active->isVisible()) {
+        return active;
+    }
+    for (QWindow* above = active->windowHandle() ? active->windowHandle()->transientParent()
+                                                 : nullptr;
+         above != nullptr; above = above->transientParent()) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->windowHandle() == above && window->isVisible()) {
+                return window;
+            }
+        }
+    }
+    return nullptr;
+}
+
 // Centres the prompt over the window the user was working in (and keeps it above that window),
 // or on its screen.
 void PlaceOverActiveWindow(QDialog& dialog) {
     dialog.adjustSize();
     QRect area;
-    if (QWidget* active = QApplication::activeWindow()) {
+    if (QWidget* active = WindowWorkedIn()) {
         area = active->frameGeometry();
         // A transient parent, unlike a parent widget, does not own the prompt; QWindow drops it
         // by itself if that window goes away while the prompt waits.

@@ -4,7 +4,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -101,6 +104,18 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
         Form::Impl::Teardown(*form, true);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Qt 6.4's Wayland client can deadlock while it disconnects (its event thread waits in
+    // wl_display_read_events for a read the closing main thread never makes): under weston
+    // about one end in two hundred hung there for good, after the window had gone. Everything
+    // is done by now, so on Wayland the program ends here, its output flushed, before the
+    // QApplication it made would be destroyed.
+    if (ownApplication && QGuiApplication::platformName() == QStringLiteral("wayland")) {
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
     return exitCode;
 }
 

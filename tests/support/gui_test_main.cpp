@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -26,7 +27,11 @@ class ModalBookkeeping : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    // ORVANE_TEST_PLATFORM runs the suite on a real display (xcb, wayland) although CTest gives
+    // every test the offscreen platform; see ./dev test-displays.
+    if (!qEnvironmentVariableIsEmpty("ORVANE_TEST_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", qgetenv("ORVANE_TEST_PLATFORM"));
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     // Qt wants a runtime directory that only this user may enter.
@@ -39,6 +44,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    const auto removeRuntimeDir = [&] {
+        if (!privateRuntimeDir.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(privateRuntimeDir, ignored);
+        }
+    };
     int result = 0;
     {
         QApplication app(argc, argv);
@@ -46,11 +57,17 @@ int main(int argc, char** argv) {
         testing::UnitTest::GetInstance()->listeners().Append(new ModalBookkeeping);
         TestSupport::InstallModalWatcher();
         result = RUN_ALL_TESTS();
+        // Qt 6.4's Wayland client can deadlock while it disconnects (its event thread waits in
+        // wl_display_read_events for a read the closing main thread never makes): about one
+        // test process in fifty hung there under weston, with every test already reported. On
+        // Wayland the process ends here, before the QApplication is destroyed.
+        if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
+            std::cout.flush();
+            std::fflush(nullptr);
+            removeRuntimeDir();
+            std::_Exit(result);
+        }
     }
-
-    if (!privateRuntimeDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(privateRuntimeDir, ignored);
-    }
+    removeRuntimeDir();
     return result;
 }
