@@ -46,9 +46,9 @@ void CloseTheNextModal() {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const int showings = argc > 1 ? std::atoi(argv[1]) : 600;
-    frmOrvane& main = Forms::DefaultInstance<frmOrvane>();
+    auto& main = Forms::DefaultInstance<frmOrvane>();
     main.Load();
-    frmMenuItem& dialog = Forms::DefaultInstance<frmMenuItem>();
+    auto& dialog = Forms::DefaultInstance<frmMenuItem>();
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
     }

@@ -462,24 +462,20 @@ void ChainPopups(const std::string& tag, int items, int maxDepth, int repetition
         if (std::find(marks.begin(), marks.end(), level) == marks.end()) {
             continue;
         }
-        const std::string at = " (depth " + std::to_string(level) + ")";
+        const std::string nested = tag + "nested popup (depth " + std::to_string(level) + "): ";
         // The ten levels down to this one.
         for (size_t i = levels.size() - std::min<size_t>(levels.size(), 10); i < levels.size();
              ++i) {
-            Record(tag + "nested popup" + at + ": open by keyboard (Right), levels above",
-                   levels[i]);
+            Record(nested + "open by keyboard (Right), levels above", levels[i]);
         }
         QMenu* parent = nullptr;
         for (int r = 0; r < repetitions; ++r) {
-            Record(tag + "nested popup" + at + ": close by Esc",
-                   Timed([&] { Key(ActivePopup(), Qt::Key_Escape); }));
+            Record(nested + "close by Esc", Timed([&] { Key(ActivePopup(), Qt::Key_Escape); }));
             parent = ActivePopup();
-            Record(tag + "nested popup" + at + ": open by keyboard (Right)",
-                   Timed([&] { Key(parent, Qt::Key_Right); }));
+            Record(nested + "open by keyboard (Right)", Timed([&] { Key(parent, Qt::Key_Right); }));
             Key(ActivePopup(), Qt::Key_Escape);
             Settle();
-            Record(tag + "nested popup" + at + ": open by mouse (click)",
-                   OpenNestedByMouse(parent));
+            Record(nested + "open by mouse (click)", OpenNestedByMouse(parent));
         }
         menu = ActivePopup();
     }

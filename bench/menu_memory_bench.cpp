@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     int maxDepth = 4'000;
     const std::vector<int> sizes = Sizes(argc, argv, maxDepth);
     QApplication app(argc, argv);
-    frmOrvane& main = Forms::DefaultInstance<frmOrvane>();
+    auto& main = Forms::DefaultInstance<frmOrvane>();
     main.Show();
     Settle();
     const HWND hWnd = main.hWnd();

@@ -294,7 +294,7 @@ std::vector<Intrusion> Intrusions() {
 }
 
 // Runs the intrusion, then gives the answer.
-ModalAnswer After(const Intrusion& intrusion, ModalAnswer answer) {
+ModalAnswer After(const Intrusion& intrusion, const ModalAnswer& answer) {
     return [intrusion, answer](QWidget* modal) {
         intrusion.act();
         Settle();

@@ -434,14 +434,14 @@ TEST(DebugTraceLayout, ControlsShowAsEscapesAndABackslashAsTwo) {
         int columns;  // on screen
     };
     const Case cases[] = {
-        {"a backslash is doubled", "C:\\new", "C:\\\\new", 7},
-        {"a typed backslash-n is not a line break", "a\\nb", "a\\\\nb", 5},
-        {"line break, carriage return, TAB", "a\nb\rc\td", "a\\nb\\rc\\td", 10},
-        {"an escape sequence", "\x1B[31mred\x1B[0m", "\\x1B[31mred\\x1B[0m", 18},
-        {"the terminal's title", "\x1B]0;owned\x07", "\\x1B]0;owned\\x07", 16},
-        {"NUL, the last C0 control and DEL", std::string("\0\x1F\x7F", 3), "\\x00\\x1F\\x7F", 12},
+        {"a backslash is doubled", R"(C:\new)", R"(C:\\new)", 7},
+        {"a typed backslash-n is not a line break", R"(a\nb)", R"(a\\nb)", 5},
+        {"line break, carriage return, TAB", "a\nb\rc\td", R"(a\nb\rc\td)", 10},
+        {"an escape sequence", "\x1B[31mred\x1B[0m", R"(\x1B[31mred\x1B[0m)", 18},
+        {"the terminal's title", "\x1B]0;owned\x07", R"(\x1B]0;owned\x07)", 16},
+        {"NUL, the last C0 control and DEL", std::string("\0\x1F\x7F", 3), R"(\x00\x1F\x7F)", 12},
         {"C1 controls as characters", "\xC2\x80\xC2\x85\xC2\x9B\xC2\x9F",
-         "\\u0080\\u0085\\u009B\\u009F", 24},
+         R"(\u0080\u0085\u009B\u009F)", 24},
         {"a no-break space is no control",
          "a\xC2\xA0"
          "b",
@@ -453,11 +453,11 @@ TEST(DebugTraceLayout, ControlsShowAsEscapesAndABackslashAsTwo) {
         {"a stray C1 byte",
          "\x9B"
          "2J",
-         "\\x9B2J", 6},
-        {"a character cut short", "x\xC3", "x\\xC3", 5},
-        {"an overlong NUL", "\xC0\x80", "\\xC0\\x80", 8},
-        {"a surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80", 12},
-        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80", 16},
+         R"(\x9B2J)", 6},
+        {"a character cut short", "x\xC3", R"(x\xC3)", 5},
+        {"an overlong NUL", "\xC0\x80", R"(\xC0\x80)", 8},
+        {"a surrogate", "\xED\xA0\x80", R"(\xED\xA0\x80)", 12},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", R"(\xF4\x90\x80\x80)", 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -474,6 +474,7 @@ TEST(DebugTraceLayout, ControlsShowAsEscapesAndABackslashAsTwo) {
 // Every byte on its own, and every two-byte character of the C1 range, between two marks.
 TEST(DebugTraceLayout, NoByteReachesTheTerminalAsAControl) {
     std::vector<std::string> captions;
+    captions.reserve(256 + 0x40);
     for (int byte = 0; byte < 256; ++byte) {
         captions.push_back("<" + std::string(1, static_cast<char>(byte)) + ">");
     }

@@ -788,6 +788,7 @@ class Session {
                     Burst(menu->windowHandle(),
                           menu->actionGeometry(action).intersected(menu->rect()).center(),
                           static_cast<int>(2 + rng_.Below(2)));
+                    // NOLINTNEXTLINE(modernize-loop-convert): no views::reverse in clang 14
                     for (auto popup = popups.rbegin(); popup != popups.rend(); ++popup) {
                         if (*popup) {
                             (*popup)->hide();

@@ -267,6 +267,7 @@ void ServiceMenu::Populate() {
     // QWidget::insertAction searches the whole list for the point to insert before: put in from
     // the last entry back, each before the one put in just before it, that point is the first.
     QAction* before = nullptr;
+    // NOLINTNEXTLINE(modernize-loop-convert): clang 14 cannot compile libstdc++'s views::reverse
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         insertAction(before, *it);
         before = *it;
