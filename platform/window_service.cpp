@@ -78,6 +78,11 @@ void Notify(State& state, ObserverCallback callback, HWND hWnd) {
 
 constexpr UINT kKnownMenuFlags = MF_POPUP | MF_BYPOSITION;
 
+// The menu that a menu-changing call may change: a live menu, and flags the service knows.
+MenuData* MenuToChange(HMENU hMenu, UINT uFlags) {
+    return (uFlags & ~kKnownMenuFlags) == 0 ? LookUpMenu(hMenu) : nullptr;
+}
+
 struct Found {
     uint32_t menu;
     MenuData* data;
@@ -143,6 +148,15 @@ std::optional<Found> FindTarget(State& state, HMENU hMenu, MenuData& data, UINT 
         return Found{hMenu.value, &data, uPosition};
     }
     return FindCommand(state, hMenu.value, data, uPosition);
+}
+
+// The entry that uPosition names in the live menu hMenu; none for an invalid menu.
+std::optional<Found> NamedEntry(HMENU hMenu, UINT uPosition, UINT uFlags) {
+    MenuData* data = LookUpMenu(hMenu);
+    if (!data) {
+        return std::nullopt;
+    }
+    return FindTarget(*g_state, hMenu, *data, uPosition, uFlags);
 }
 
 // The popup that value names, if it may hang from an entry of menu: a live popup (not a menu
@@ -527,8 +541,8 @@ int GetMenuStringA(HMENU hMenu, UINT uIDItem, char* lpString, int cchMax, UINT u
 }
 
 BOOL AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, const char* lpNewItem) {
-    MenuData* data = LookUpMenu(hMenu);
-    if (!data || (uFlags & ~kKnownMenuFlags) != 0) {
+    MenuData* data = MenuToChange(hMenu, uFlags);
+    if (!data) {
         return FALSE;
     }
     return InsertEntry(*g_state, hMenu.value, *data, data->entries.size(), uFlags & MF_POPUP,
@@ -537,33 +551,28 @@ BOOL AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, const char* lpNe
 
 BOOL InsertMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                  const char* lpNewItem) {
-    MenuData* data = LookUpMenu(hMenu);
-    if (!data || (uFlags & ~kKnownMenuFlags) != 0) {
+    MenuData* data = MenuToChange(hMenu, uFlags);
+    if (!data) {
         return FALSE;
     }
-    State& state = *g_state;
-    if (uFlags & MF_BYPOSITION) {
-        return InsertEntry(state, hMenu.value, *data, uPosition, uFlags, uIDNewItem, lpNewItem);
+    // By command the entry goes before the one named, in the menu that holds it, and with
+    // nothing named at the end of hMenu; a position past the end appends too.
+    Found at{hMenu.value, data, uPosition};
+    if (!(uFlags & MF_BYPOSITION)) {
+        at = FindCommand(*g_state, hMenu.value, *data, uPosition)
+                 .value_or(Found{hMenu.value, data, data->entries.size()});
     }
-    if (const std::optional<Found> found = FindCommand(state, hMenu.value, *data, uPosition)) {
-        return InsertEntry(state, found->menu, *found->data, found->position, uFlags, uIDNewItem,
-                           lpNewItem);
-    }
-    return InsertEntry(state, hMenu.value, *data, data->entries.size(), uFlags, uIDNewItem,
-                       lpNewItem);
+    return InsertEntry(*g_state, at.menu, *at.data, at.position, uFlags, uIDNewItem, lpNewItem);
 }
 
 BOOL ModifyMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
                  const char* lpNewItem) {
-    MenuData* data = LookUpMenu(hMenu);
-    if (!data || (uFlags & ~kKnownMenuFlags) != 0) {
-        return FALSE;
-    }
-    State& state = *g_state;
-    const std::optional<Found> found = FindTarget(state, hMenu, *data, uPosition, uFlags);
+    const std::optional<Found> found =
+        (uFlags & ~kKnownMenuFlags) == 0 ? NamedEntry(hMenu, uPosition, uFlags) : std::nullopt;
     if (!found) {
         return FALSE;
     }
+    State& state = *g_state;
     const Entry old = found->data->entries[found->position];
     const std::optional<NewEntry> made =
         BuildEntry(state, found->menu, uFlags, uIDNewItem, lpNewItem, old.popup);
@@ -584,16 +593,11 @@ BOOL ModifyMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
 }
 
 BOOL RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) {
-    MenuData* data = LookUpMenu(hMenu);
-    if (!data) {
-        return FALSE;
-    }
-    State& state = *g_state;
-    const std::optional<Found> found = FindTarget(state, hMenu, *data, uPosition, uFlags);
+    const std::optional<Found> found = NamedEntry(hMenu, uPosition, uFlags);
     if (!found) {
         return FALSE;
     }
-    RemoveEntry(state, *found->data, found->position);
+    RemoveEntry(*g_state, *found->data, found->position);
     return TRUE;
 }
 
