@@ -603,28 +603,117 @@ TEST(WindowHook, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDialog) {
 
 // ---- The end ----------------------------------------------------------------------------------
 
-bool g_hookedWhileRunning = false;
-HWND g_closed = nullptr;
+// What the test sees of the program's run: the main window, its procedure while the program runs
+// and at the window's very end (WM_NCDESTROY, after every WM_DESTROY), and whether the failsafe
+// ended the run.
+struct EndWatch {
+    HWND watched = nullptr;
+    bool hookedWhileRunning = false;
+    std::optional<LONG_PTR> procAtEnd;
+    bool failsafe = false;
+    std::function<void(HWND)> end;
+};
+EndWatch* g_end = nullptr;
 
-void CALLBACK CloseMainWindow(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    g_closed = Main().hWnd();
-    g_hookedWhileRunning =
-        GetWindowLongPtrA(g_closed, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Menu::WindowProc);
-    // The close box, as the window system sends it.
-    PostMessageA(g_closed, WM_SYSCOMMAND, SC_CLOSE, 0);
+LRESULT CALLBACK WatchEnd(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && g_end && sent->hwnd == g_end->watched &&
+        sent->message == WM_NCDESTROY) {
+        g_end->procAtEnd = GetWindowLongPtrA(sent->hwnd, GWLP_WNDPROC);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-TEST(ProgramEnd, ClosingTheMainWindowUnhooksItAndEndsTheProgram) {
-    SetTimer(nullptr, 0, 50, &CloseMainWindow);
-    char name[] = "orvane";
-    char* argv[] = {name, nullptr};
-    const int exitCode = Forms::RunProgram(1, argv, []() -> Forms::Form& { return Main(); });
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(g_hookedWhileRunning);
-    EXPECT_FALSE(Main().IsLoaded());
+void CALLBACK EndTheProgram(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    g_end->watched = Main().hWnd();
+    g_end->hookedWhileRunning = GetWindowLongPtrA(g_end->watched, GWLP_WNDPROC) ==
+                                reinterpret_cast<LONG_PTR>(&Menu::WindowProc);
+    g_end->end(g_end->watched);
+}
+
+void CALLBACK Failsafe(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    g_end->failsafe = true;
+    PostQuitMessage(1);
+}
+
+// Runs the program with the arguments until it ends, end(main window) called from a timer once
+// it runs.
+int RunUntilItEnds(EndWatch& watch, std::vector<std::string> arguments) {
+    g_end = &watch;
+    const HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, &WatchEnd, nullptr, GetCurrentThreadId());
+    const UINT_PTR endTimer = watch.end ? SetTimer(nullptr, 0, 50, &EndTheProgram) : 0;
+    const UINT_PTR failsafe = SetTimer(nullptr, 0, 10000, &Failsafe);
+    arguments.insert(arguments.begin(), "orvane");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const int exitCode = Forms::RunProgram(static_cast<int>(arguments.size()), argv.data(),
+                                           []() -> Forms::Form& { return Main(); });
+    KillTimer(nullptr, failsafe);
+    if (endTimer) {
+        KillTimer(nullptr, endTimer);
+    }
+    UnhookWindowsHookEx(hook);
+    g_end = nullptr;
+    Settle();
+    return exitCode;
+}
+
+// Closed by its close box, or its window destroyed by someone else: either way the Unload event
+// unhooks the window and the program ends with 0.
+TEST(ProgramEnd, TheMainWindowGoingUnhooksItAndEndsTheProgram) {
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> end;
+    };
+    const Case cases[] = {
+        {"the close box, as the window system sends it",
+         [](HWND hWnd) { PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"the window destroyed from outside", [](HWND hWnd) { DestroyWindow(hWnd); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndWatch watch;
+        watch.end = c.end;
+        EXPECT_EQ(RunUntilItEnds(watch, {}), 0);
+        EXPECT_FALSE(watch.failsafe) << "ended by the program, not by the failsafe";
+        EXPECT_TRUE(watch.hookedWhileRunning);
+        EXPECT_FALSE(Main().IsLoaded());
+        EXPECT_EQ(Forms::LoadedFormCount(), 0);
+        EXPECT_FALSE(IsWindow(watch.watched));
+        ASSERT_TRUE(watch.procAtEnd.has_value()) << "the window was destroyed";
+        EXPECT_EQ(*watch.procAtEnd, reinterpret_cast<LONG_PTR>(&Forms::Form::RuntimeWindowProc))
+            << "the Unload event put the runtime's procedure back before the window went";
+    }
+}
+
+// The message loop's WM_QUIT: the startup window is on screen and painted, controls included.
+bool g_paintedAtQuit = false;
+
+LRESULT CALLBACK WatchQuit(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_QUIT) {
+        const HWND main = MainWindow();
+        const HWND button = Button("Add Item to Menu Bar");
+        g_paintedAtQuit = main && IsWindowVisible(main) && !GetUpdateRect(main, nullptr, FALSE) &&
+                          button && !GetUpdateRect(button, nullptr, FALSE);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(ProgramEnd, QuitAfterFirstFrameEndsWithZeroOnceTheWindowIsPainted) {
+    const HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, &WatchQuit, nullptr, GetCurrentThreadId());
+    EndWatch watch;
+    EXPECT_EQ(RunUntilItEnds(watch, {"--quit-after-first-frame"}), 0);
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(watch.failsafe) << "ended by the program, not by the failsafe";
+    EXPECT_TRUE(g_paintedAtQuit);
+    EXPECT_FALSE(Main().IsLoaded()) << "the forms still loaded go with the loop";
     EXPECT_EQ(Forms::LoadedFormCount(), 0);
-    EXPECT_FALSE(IsWindow(g_closed));
 }
 
 }  // namespace
