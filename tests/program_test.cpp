@@ -27,6 +27,7 @@
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/widgets.h"
+#include "tests/support/window_hook_host.h"
 
 using namespace TestSupport;
 
@@ -441,34 +442,6 @@ TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
 
 // ---- The window hook on its own -----------------------------------------------------------------
 
-// A plain form with a menu bar of its own, and a recording procedure under the hook.
-class HostForm : public Forms::Form {
-  public:
-    HostForm() : Form(Design()) {}
-
-  private:
-    static Forms::FormDesign Design() {
-        Forms::FormDesign design;
-        design.Caption = "Host";
-        design.ClientWidth = 3000;
-        design.ClientHeight = 1500;
-        return design;
-    }
-};
-
-struct Received {
-    UINT uMsg;
-    WPARAM wParam;
-    LPARAM lParam;
-    friend bool operator==(const Received&, const Received&) = default;
-};
-std::vector<Received> g_received;
-
-LRESULT Recorder(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    g_received.push_back({uMsg, wParam, lParam});
-    return static_cast<LRESULT>(7000 + g_received.size());
-}
-
 // The window's current procedure, read without changing it.
 LONG_PTR CurrentProc(HWND hWnd) {
     const LONG_PTR current =
@@ -481,18 +454,15 @@ class WindowHookTest : public ::testing::Test {
   protected:
     void SetUp() override {
         g_received.clear();
+        g_recording = true;
         host_.Load();
         hWnd_ = host_.hWnd();
         runtimeProc_ = SetWindowLongA(hWnd_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&Recorder));
-        const HMENU hBar = CreateMenu();
-        const HMENU hPopup = CreatePopupMenu();
-        AppendMenuA(hPopup, MF_STRING, 500, "Alpha");
-        AppendMenuA(hPopup, MF_STRING, 501, "Beta");
-        AppendMenuA(hBar, MF_POPUP, PopupItemId(hPopup), "Letters");
-        SetMenu(hWnd_, hBar);
+        GiveLettersMenuBar(hWnd_);
         Menu::HookWindow(host_);
     }
     void TearDown() override {
+        g_recording = false;
         Menu::UnhookWindow(host_);
         SetWindowLongA(hWnd_, GWL_WNDPROC, runtimeProc_);
         host_.Unload();
@@ -508,19 +478,7 @@ TEST_F(WindowHookTest, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDial
     EXPECT_EQ(CurrentProc(hWnd_), reinterpret_cast<LONG_PTR>(&Menu::WindowProc));
     EXPECT_TRUE(host_.IsLoaded());
 
-    struct Case {
-        const char* what;
-        Received message;
-        const char* dialogTitle;  // nullptr: no dialog
-    };
-    const Case cases[] = {
-        {"a menu command", {WM_COMMAND, 500, 0}, "Alpha"},
-        {"the whole wParam is the identifier", {WM_COMMAND, 0x10000 + 500, 0}, ""},
-        {"a control's notification", {WM_COMMAND, 500, 0x12345}, nullptr},
-        {"any other message", {0x0400, 500, 0}, nullptr},
-        {"a negative lParam", {WM_COMMAND, 501, -1}, nullptr},
-    };
-    for (const Case& c : cases) {
+    for (const HookCase& c : HookCases()) {
         SCOPED_TRACE(c.what);
         ClearSeenModals();
         // Anything else modal would take this answer; the hook's own command waits for it.
@@ -529,9 +487,7 @@ TEST_F(WindowHookTest, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDial
             receivedBeforeDialogClosed = !g_received.empty() && g_received.back() == c.message;
             ClickButton(modal, "Ok");
         });
-        const size_t before = g_received.size();
-        const LRESULT result =
-            SendMessageA(hWnd_, c.message.uMsg, c.message.wParam, c.message.lParam);
+        SendAndExpectPassedOn(hWnd_, c.message);
         if (c.dialogTitle) {
             EXPECT_TRUE(AllAnswered());
             ASSERT_EQ(SeenModals().size(), 1u);
@@ -540,9 +496,6 @@ TEST_F(WindowHookTest, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDial
         } else {
             EXPECT_EQ(DiscardUnusedAnswers(), 1) << "no dialog";
         }
-        ASSERT_EQ(g_received.size(), before + 1);
-        EXPECT_EQ(g_received.back(), c.message);
-        EXPECT_EQ(result, static_cast<LRESULT>(7000 + g_received.size())) << "result passed back";
     }
 }
 

@@ -3,7 +3,6 @@
 // hook on its own, and the program's end.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -16,7 +15,8 @@
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "tests/support/captions.h"
-#include "tests/support/scripted_session.h"
+#include "tests/support/session_player.h"
+#include "tests/support/window_hook_host.h"
 #include "tests/win32/windows_driver.h"
 
 using namespace WinTest;
@@ -480,107 +480,46 @@ TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
 
 // ---- The session every system plays ------------------------------------------------------
 
+Answers Prompts(const TestSupport::SessionStep& step) {
+    Answers prompts;
+    for (const std::string& answer : step.answers) {
+        prompts.push_back(answer.empty() ? PromptCancel() : PromptOk(answer));
+    }
+    return prompts;
+}
+
 TEST_F(ProgramTest, TheScriptedSessionEndsWithTheSharedDump) {
-    std::ostringstream trace;
-    for (const TestSupport::SessionStep& step : TestSupport::ScriptedSession()) {
-        SCOPED_TRACE(step.item + " " + step.option);
-        Answers prompts;
-        for (const std::string& answer : step.answers) {
-            prompts.push_back(answer.empty() ? PromptCancel() : PromptOk(answer));
-        }
-        switch (step.kind) {
-            case TestSupport::SessionStep::Kind::Add:
-                AddAnswered(prompts)();
-                break;
-            case TestSupport::SessionStep::Kind::Pick:
-                Pick(step.item, DialogChoose(step.option), prompts)();
-                break;
-            case TestSupport::SessionStep::Kind::Dump:
-                Forms::Debug::SetSink(&trace);
-                Press("Dump  to Debug Window");
-                Forms::Debug::SetSink(nullptr);
-                break;
-        }
-    }
-    if (!Forms::Debug::Enabled) {
-        GTEST_SKIP() << "only a debugging build writes the dump";
-    }
-    const std::string dump = TestSupport::WithoutHandleValues(trace.str());
-    EXPECT_EQ(dump, TestSupport::kScriptedSessionDump);
-    if (FILE* out = std::fopen(ORVANE_SESSION_DUMP, "wb")) {
-        std::fwrite(dump.data(), 1, dump.size(), out);
-        std::fclose(out);
-    }
+    TestSupport::SessionPlayer player;
+    player.add = [](const TestSupport::SessionStep& step) { AddAnswered(Prompts(step))(); };
+    player.pick = [](const TestSupport::SessionStep& step) {
+        Pick(step.item, DialogChoose(step.option), Prompts(step))();
+    };
+    player.dump = [] { Press("Dump  to Debug Window"); };
+    TestSupport::PlayScriptedSession(player, ORVANE_SESSION_DUMP);
 }
 
 // ---- The window hook on its own ---------------------------------------------------------------
 
-class HostForm : public Forms::Form {
-  public:
-    HostForm() : Form(Design()) {}
-
-  private:
-    static Forms::FormDesign Design() {
-        Forms::FormDesign design;
-        design.Caption = "Host";
-        design.ClientWidth = 3000;
-        design.ClientHeight = 1500;
-        return design;
-    }
-};
-
-struct Received {
-    UINT uMsg;
-    WPARAM wParam;
-    LPARAM lParam;
-    friend bool operator==(const Received&, const Received&) = default;
-};
-std::vector<Received> g_received;
-bool g_recording = false;
-
-// Records the messages the test sends; the window system's own (painting, activation) are handled
-// as usual, or a window never painted would keep the queue busy.
-LRESULT CALLBACK Recorder(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    if (!g_recording || (uMsg != WM_COMMAND && uMsg != WM_USER)) {
-        return DefWindowProcA(hWnd, uMsg, wParam, lParam);
-    }
-    g_received.push_back({uMsg, wParam, lParam});
-    return static_cast<LRESULT>(7000 + g_received.size());
-}
+using TestSupport::g_received;
+using TestSupport::g_recording;
+using TestSupport::Recorder;
 
 TEST(WindowHook, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDialog) {
-    HostForm host;
+    TestSupport::HostForm host;
     host.Load();
     const HWND hWnd = host.hWnd();
     const LONG_PTR runtimeProc =
         SetWindowLongA(hWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&Recorder));
-    const HMENU hBar = CreateMenu();
-    const HMENU hPopup = CreatePopupMenu();
-    AppendMenuA(hPopup, MF_STRING, 500, "Alpha");
-    AppendMenuA(hBar, MF_POPUP, PopupItemId(hPopup), "Letters");
-    SetMenu(hWnd, hBar);
+    TestSupport::GiveLettersMenuBar(hWnd);
     Menu::HookWindow(host);
     EXPECT_EQ(Menu::PreviousWindowProc, reinterpret_cast<LONG_PTR>(&Recorder));
 
-    struct Case {
-        const char* what;
-        Received message;
-        const char* dialogTitle;  // nullptr: no dialog
-    };
-    const Case cases[] = {
-        {"a menu command", {WM_COMMAND, 500, 0}, "Alpha"},
-        {"the whole wParam is the identifier", {WM_COMMAND, 0x10000 + 500, 0}, ""},
-        {"a control's notification", {WM_COMMAND, 500, 0x12345}, nullptr},
-        {"any other message", {WM_USER, 500, 0}, nullptr},
-    };
     g_recording = true;
-    for (const Case& c : cases) {
+    for (const TestSupport::HookCase& c : TestSupport::HookCases()) {
         SCOPED_TRACE(c.what);
         ClearSeenModals();
         AnswerNextModal(DialogChoose(""));
-        const size_t before = g_received.size();
-        const LRESULT result =
-            SendMessageA(hWnd, c.message.uMsg, c.message.wParam, c.message.lParam);
+        TestSupport::SendAndExpectPassedOn(hWnd, c.message);
         if (c.dialogTitle) {
             EXPECT_TRUE(AllAnswered());
             ASSERT_EQ(SeenModals().size(), 1u);
@@ -588,9 +527,6 @@ TEST(WindowHook, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDialog) {
         } else {
             EXPECT_EQ(DiscardUnusedAnswers(), 1) << "no dialog";
         }
-        ASSERT_EQ(g_received.size(), before + 1);
-        EXPECT_EQ(g_received.back(), c.message);
-        EXPECT_EQ(result, static_cast<LRESULT>(7000 + g_received.size())) << "result passed back";
     }
     g_recording = false;
 
