@@ -25,6 +25,7 @@
 #include "tests/support/menu_bar.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_end.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/widgets.h"
 #include "tests/support/window_hook_host.h"
@@ -556,10 +557,10 @@ TEST(ProgramEnd, TheMainWindowGoingUnhooksItAndEndsTheProgram) {
         SCOPED_TRACE(c.what);
         DestroyWatch watch;
         AddWindowServiceObserver(&watch);
-        bool hookedWhileRunning = false;
+        ProgramEnd end;
         QTimer::singleShot(0, [&] {
             watch.watched = Main().hWnd();
-            hookedWhileRunning =
+            end.hookedWhileRunning =
                 CurrentProc(watch.watched) == reinterpret_cast<LONG_PTR>(&Menu::WindowProc);
             c.end(watch.watched);
         });
@@ -569,18 +570,11 @@ TEST(ProgramEnd, TheMainWindowGoingUnhooksItAndEndsTheProgram) {
         failsafe.start(10000);
         char name[] = "orvane";
         char* argv[] = {name, nullptr};
-        const int exitCode = Forms::RunProgram(1, argv, []() -> Forms::Form& { return Main(); });
+        end.exitCode = Forms::RunProgram(1, argv, []() -> Forms::Form& { return Main(); });
         RemoveWindowServiceObserver(&watch);
-
-        EXPECT_EQ(exitCode, 0);
-        EXPECT_TRUE(failsafe.isActive()) << "ended by the program, not by the failsafe";
-        EXPECT_TRUE(hookedWhileRunning);
-        EXPECT_FALSE(Main().IsLoaded());
-        EXPECT_EQ(Forms::LoadedFormCount(), 0);
-        ASSERT_TRUE(watch.procAtDestroy.has_value()) << "the window was destroyed";
-        EXPECT_EQ(*watch.procAtDestroy, Menu::PreviousWindowProc)
-            << "the previous procedure is back before the window goes";
-        EXPECT_NE(*watch.procAtDestroy, reinterpret_cast<LONG_PTR>(&Menu::WindowProc));
+        end.byFailsafe = !failsafe.isActive();
+        end.procAtEnd = watch.procAtDestroy;
+        ExpectEndedByTheMainWindowGoing(end);
         Settle();
     }
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -15,6 +14,8 @@
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "tests/support/captions.h"
+#include "tests/support/lines.h"
+#include "tests/support/program_end.h"
 #include "tests/support/session_player.h"
 #include "tests/support/window_hook_host.h"
 #include "tests/win32/windows_driver.h"
@@ -24,6 +25,7 @@ using namespace WinTest;
 namespace {
 
 using TestSupport::CaptionAt;
+using TestSupport::Lines;
 
 const std::string kContinue = "Continue.";
 const std::string kItemBefore = "Insert Item Before this Point.";
@@ -444,15 +446,6 @@ TEST_F(ProgramTest, AltTheArrowsAndTheMnemonicsPickMenuItemsFromTheKeyboard) {
 
 // ---- Dump -------------------------------------------------------------------------------------
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
     Add("File", "Open")();
     Add("Edit", "Copy")();
@@ -539,14 +532,10 @@ TEST(WindowHook, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDialog) {
 
 // ---- The end ----------------------------------------------------------------------------------
 
-// What the test sees of the program's run: the main window, its procedure while the program runs
-// and at the window's very end (WM_NCDESTROY, after every WM_DESTROY), and whether the failsafe
-// ended the run.
-struct EndWatch {
+// A run of the program as the test watches it: the main window, the end the timer brings it to,
+// and the window's procedure at its very end (WM_NCDESTROY, after every WM_DESTROY).
+struct EndWatch : TestSupport::ProgramEnd {
     HWND watched = nullptr;
-    bool hookedWhileRunning = false;
-    std::optional<LONG_PTR> procAtEnd;
-    bool failsafe = false;
     std::function<void(HWND)> end;
 };
 EndWatch* g_end = nullptr;
@@ -570,7 +559,7 @@ void CALLBACK EndTheProgram(HWND, UINT, UINT_PTR timer, DWORD) {
 
 void CALLBACK Failsafe(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    g_end->failsafe = true;
+    g_end->byFailsafe = true;
     PostQuitMessage(1);
 }
 
@@ -615,15 +604,11 @@ TEST(ProgramEnd, TheMainWindowGoingUnhooksItAndEndsTheProgram) {
         SCOPED_TRACE(c.what);
         EndWatch watch;
         watch.end = c.end;
-        EXPECT_EQ(RunUntilItEnds(watch, {}), 0);
-        EXPECT_FALSE(watch.failsafe) << "ended by the program, not by the failsafe";
-        EXPECT_TRUE(watch.hookedWhileRunning);
-        EXPECT_FALSE(Main().IsLoaded());
-        EXPECT_EQ(Forms::LoadedFormCount(), 0);
+        watch.exitCode = RunUntilItEnds(watch, {});
+        TestSupport::ExpectEndedByTheMainWindowGoing(watch);
         EXPECT_FALSE(IsWindow(watch.watched));
-        ASSERT_TRUE(watch.procAtEnd.has_value()) << "the window was destroyed";
-        EXPECT_EQ(*watch.procAtEnd, reinterpret_cast<LONG_PTR>(&Forms::Form::RuntimeWindowProc))
-            << "the Unload event put the runtime's procedure back before the window went";
+        EXPECT_EQ(Menu::PreviousWindowProc,
+                  reinterpret_cast<LONG_PTR>(&Forms::Form::RuntimeWindowProc));
     }
 }
 
@@ -646,7 +631,7 @@ TEST(ProgramEnd, QuitAfterFirstFrameEndsWithZeroOnceTheWindowIsPainted) {
     EndWatch watch;
     EXPECT_EQ(RunUntilItEnds(watch, {"--quit-after-first-frame"}), 0);
     UnhookWindowsHookEx(hook);
-    EXPECT_FALSE(watch.failsafe) << "ended by the program, not by the failsafe";
+    EXPECT_FALSE(watch.byFailsafe) << "ended by the program, not by the failsafe";
     EXPECT_TRUE(g_paintedAtQuit);
     EXPECT_FALSE(Main().IsLoaded()) << "the forms still loaded go with the loop";
     EXPECT_EQ(Forms::LoadedFormCount(), 0);
