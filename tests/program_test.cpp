@@ -21,6 +21,7 @@
 #include "tests/support/clicks.h"
 #include "tests/support/dialog_options.h"
 #include "tests/support/draw_counter.h"
+#include "tests/support/dump_rows.h"
 #include "tests/support/lines.h"
 #include "tests/support/menu_bar.h"
 #include "tests/support/menu_tree_text.h"
@@ -399,45 +400,27 @@ TEST_F(ProgramTest, ButtonClicksNeverOpenTheDialog) {
 }
 
 TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
-    std::ostringstream heading;
-    Forms::Debug::SetSink(&heading);
-    Menu::WriteTraceHeading();
-
-    std::ostringstream atStart;
-    Forms::Debug::SetSink(&atStart);
-    PressMainButton("Dump  to Debug Window");
-
-    Forms::Debug::SetSink(nullptr);
+    const std::string heading = DebugOutputOf([] { Menu::WriteTraceHeading(); });
+    const std::string atStart = DebugOutputOf([] { PressMainButton("Dump  to Debug Window"); });
     Add("File", "Open")();
     Add("Edit", "Copy")();
-    std::ostringstream afterAdds;
-    Forms::Debug::SetSink(&afterAdds);
-    PressMainButton("Dump  to Debug Window");
-    Forms::Debug::SetSink(nullptr);
+    const std::string afterAdds = DebugOutputOf([] { PressMainButton("Dump  to Debug Window"); });
 
     if (!Forms::Debug::Enabled) {
-        EXPECT_EQ(atStart.str() + afterAdds.str(), "") << "only a debugging build writes";
+        EXPECT_EQ(atStart + afterAdds, "") << "only a debugging build writes";
         return;
     }
-    const std::vector<std::string> head = Lines(heading.str());
+    const std::vector<std::string> head = Lines(heading);
     ASSERT_EQ(head.size(), 3u);
     EXPECT_EQ(head[0], "");
     EXPECT_NE(head[1].find("Menu Caption"), std::string::npos);
-    EXPECT_EQ(Lines(atStart.str()), head) << "no menu bar: the heading and no rows";
+    EXPECT_EQ(Lines(atStart), head) << "no menu bar: the heading and no rows";
 
-    const HMENU hBar = GetMenu(Main().hWnd());
-    const HMENU hFile = GetSubMenu(hBar, 0);
-    const HMENU hEdit = GetSubMenu(hBar, 1);
     std::vector<std::string> expected = head;
-    for (const std::string& row : {
-             Menu::FormatTraceRow("File", hBar, -1, 0),
-             Menu::FormatTraceRow("Open", hFile, Main().mnuMenuItem.CommandId(), 0),
-             Menu::FormatTraceRow("Edit", hBar, -1, 1),
-             Menu::FormatTraceRow("Copy", hEdit, 100, 0),
-         }) {
+    for (const std::string& row : FileOpenEditCopyRows()) {
         expected.push_back(row);
     }
-    EXPECT_EQ(Lines(afterAdds.str()), expected);
+    EXPECT_EQ(Lines(afterAdds), expected);
     EXPECT_EQ(Tree(), "File{Open=mnu} Edit{Copy=100}") << "the walk changes nothing";
 }
 
@@ -543,17 +526,13 @@ class DestroyWatch : public WindowServiceObserver {
 // Closed by its close box, or its window destroyed by someone else (another program on the
 // desktop): either way the Unload event unhooks the window and the program ends with 0.
 TEST(ProgramEnd, TheMainWindowGoingUnhooksItAndEndsTheProgram) {
-    struct Case {
-        const char* what;
-        std::function<void(HWND)> end;
-    };
-    const Case cases[] = {
+    const MainWindowEnd cases[] = {
         {"the close box, as the window system sends it",
          [](HWND hWnd) { SendMessageA(hWnd, WM_CLOSE, 0, 0); }},
         {"the window destroyed from outside",
          [](HWND) { MainWindow()->windowHandle()->destroy(); }},
     };
-    for (const Case& c : cases) {
+    for (const MainWindowEnd& c : cases) {
         SCOPED_TRACE(c.what);
         DestroyWatch watch;
         AddWindowServiceObserver(&watch);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "forms/frmOrvane.h"
@@ -12,6 +13,12 @@
 #include "platform/window_system.h"
 
 namespace TestSupport {
+
+// One way for the main window to go, brought about on the main window.
+struct MainWindowEnd {
+    const char* what;
+    std::function<void(HWND)> end;
+};
 
 struct ProgramEnd {
     int exitCode = -1;

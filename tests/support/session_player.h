@@ -7,10 +7,10 @@
 
 #include <cstdio>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "platform/debug_output.h"
+#include "tests/support/dump_rows.h"
 #include "tests/support/scripted_session.h"
 
 namespace TestSupport {
@@ -25,7 +25,7 @@ struct SessionPlayer {
 };
 
 inline void PlayScriptedSession(const SessionPlayer& player, const char* dumpFile) {
-    std::ostringstream trace;
+    std::string trace;
     for (const SessionStep& step : ScriptedSession()) {
         SCOPED_TRACE(step.item + " " + step.option);
         switch (step.kind) {
@@ -36,9 +36,7 @@ inline void PlayScriptedSession(const SessionPlayer& player, const char* dumpFil
                 player.pick(step);
                 break;
             case SessionStep::Kind::Dump:
-                Forms::Debug::SetSink(&trace);
-                player.dump();
-                Forms::Debug::SetSink(nullptr);
+                trace += DebugOutputOf(player.dump);
                 break;
         }
         if (::testing::Test::HasFatalFailure()) {
@@ -48,7 +46,7 @@ inline void PlayScriptedSession(const SessionPlayer& player, const char* dumpFil
     if (!Forms::Debug::Enabled) {
         GTEST_SKIP() << "only a debugging build writes the dump";
     }
-    const std::string dump = WithoutHandleValues(trace.str());
+    const std::string dump = WithoutHandleValues(trace);
     EXPECT_EQ(dump, kScriptedSessionDump);
     if (FILE* out = std::fopen(dumpFile, "wb")) {
         std::fwrite(dump.data(), 1, dump.size(), out);

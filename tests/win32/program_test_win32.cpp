@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "tests/support/captions.h"
+#include "tests/support/dump_rows.h"
 #include "tests/support/lines.h"
 #include "tests/support/program_end.h"
 #include "tests/support/session_player.h"
@@ -449,26 +449,20 @@ TEST_F(ProgramTest, AltTheArrowsAndTheMnemonicsPickMenuItemsFromTheKeyboard) {
 TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
     Add("File", "Open")();
     Add("Edit", "Copy")();
-    std::ostringstream trace;
-    Forms::Debug::SetSink(&trace);
-    Press("Dump  to Debug Window");
-    Forms::Debug::SetSink(nullptr);
+    const std::string trace = TestSupport::DebugOutputOf([] { Press("Dump  to Debug Window"); });
     if (!Forms::Debug::Enabled) {
-        EXPECT_EQ(trace.str(), "");
+        EXPECT_EQ(trace, "");
         return;
     }
-    const HMENU hBar = GetMenu(Main().hWnd());
-    EXPECT_EQ(
-        Lines(trace.str()),
-        (std::vector<std::string>{
-            "",
-            "Menu Caption              Menu Handle  Menu ID  Position",
-            "------------              -----------  -------  --------",
-            Menu::FormatTraceRow("File", hBar, -1, 0),
-            Menu::FormatTraceRow("Open", GetSubMenu(hBar, 0), Main().mnuMenuItem.CommandId(), 0),
-            Menu::FormatTraceRow("Edit", hBar, -1, 1),
-            Menu::FormatTraceRow("Copy", GetSubMenu(hBar, 1), 100, 0),
-        }));
+    std::vector<std::string> expected = {
+        "",
+        "Menu Caption              Menu Handle  Menu ID  Position",
+        "------------              -----------  -------  --------",
+    };
+    for (const std::string& row : TestSupport::FileOpenEditCopyRows()) {
+        expected.push_back(row);
+    }
+    EXPECT_EQ(Lines(trace), expected);
 }
 
 // ---- The session every system plays ------------------------------------------------------
@@ -591,16 +585,12 @@ int RunUntilItEnds(EndWatch& watch, std::vector<std::string> arguments) {
 // Closed by its close box, or its window destroyed by someone else: either way the Unload event
 // unhooks the window and the program ends with 0.
 TEST(ProgramEnd, TheMainWindowGoingUnhooksItAndEndsTheProgram) {
-    struct Case {
-        const char* what;
-        std::function<void(HWND)> end;
-    };
-    const Case cases[] = {
+    const TestSupport::MainWindowEnd cases[] = {
         {"the close box, as the window system sends it",
          [](HWND hWnd) { PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0); }},
         {"the window destroyed from outside", [](HWND hWnd) { DestroyWindow(hWnd); }},
     };
-    for (const Case& c : cases) {
+    for (const TestSupport::MainWindowEnd& c : cases) {
         SCOPED_TRACE(c.what);
         EndWatch watch;
         watch.end = c.end;
