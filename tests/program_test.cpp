@@ -21,12 +21,15 @@
 #include "tests/support/clicks.h"
 #include "tests/support/dialog_options.h"
 #include "tests/support/draw_counter.h"
+#include "tests/support/dump_rows.h"
 #include "tests/support/lines.h"
 #include "tests/support/menu_bar.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/program_end.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/widgets.h"
+#include "tests/support/window_hook_host.h"
 
 using namespace TestSupport;
 
@@ -397,77 +400,31 @@ TEST_F(ProgramTest, ButtonClicksNeverOpenTheDialog) {
 }
 
 TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
-    std::ostringstream heading;
-    Forms::Debug::SetSink(&heading);
-    Menu::WriteTraceHeading();
-
-    std::ostringstream atStart;
-    Forms::Debug::SetSink(&atStart);
-    PressMainButton("Dump  to Debug Window");
-
-    Forms::Debug::SetSink(nullptr);
+    const std::string heading = DebugOutputOf([] { Menu::WriteTraceHeading(); });
+    const std::string atStart = DebugOutputOf([] { PressMainButton("Dump  to Debug Window"); });
     Add("File", "Open")();
     Add("Edit", "Copy")();
-    std::ostringstream afterAdds;
-    Forms::Debug::SetSink(&afterAdds);
-    PressMainButton("Dump  to Debug Window");
-    Forms::Debug::SetSink(nullptr);
+    const std::string afterAdds = DebugOutputOf([] { PressMainButton("Dump  to Debug Window"); });
 
     if (!Forms::Debug::Enabled) {
-        EXPECT_EQ(atStart.str() + afterAdds.str(), "") << "only a debugging build writes";
+        EXPECT_EQ(atStart + afterAdds, "") << "only a debugging build writes";
         return;
     }
-    const std::vector<std::string> head = Lines(heading.str());
+    const std::vector<std::string> head = Lines(heading);
     ASSERT_EQ(head.size(), 3u);
     EXPECT_EQ(head[0], "");
     EXPECT_NE(head[1].find("Menu Caption"), std::string::npos);
-    EXPECT_EQ(Lines(atStart.str()), head) << "no menu bar: the heading and no rows";
+    EXPECT_EQ(Lines(atStart), head) << "no menu bar: the heading and no rows";
 
-    const HMENU hBar = GetMenu(Main().hWnd());
-    const HMENU hFile = GetSubMenu(hBar, 0);
-    const HMENU hEdit = GetSubMenu(hBar, 1);
     std::vector<std::string> expected = head;
-    for (const std::string& row : {
-             Menu::FormatTraceRow("File", hBar, -1, 0),
-             Menu::FormatTraceRow("Open", hFile, Main().mnuMenuItem.CommandId(), 0),
-             Menu::FormatTraceRow("Edit", hBar, -1, 1),
-             Menu::FormatTraceRow("Copy", hEdit, 100, 0),
-         }) {
+    for (const std::string& row : FileOpenEditCopyRows()) {
         expected.push_back(row);
     }
-    EXPECT_EQ(Lines(afterAdds.str()), expected);
+    EXPECT_EQ(Lines(afterAdds), expected);
     EXPECT_EQ(Tree(), "File{Open=mnu} Edit{Copy=100}") << "the walk changes nothing";
 }
 
 // ---- The window hook on its own -----------------------------------------------------------------
-
-// A plain form with a menu bar of its own, and a recording procedure under the hook.
-class HostForm : public Forms::Form {
-  public:
-    HostForm() : Form(Design()) {}
-
-  private:
-    static Forms::FormDesign Design() {
-        Forms::FormDesign design;
-        design.Caption = "Host";
-        design.ClientWidth = 3000;
-        design.ClientHeight = 1500;
-        return design;
-    }
-};
-
-struct Received {
-    UINT uMsg;
-    WPARAM wParam;
-    LPARAM lParam;
-    friend bool operator==(const Received&, const Received&) = default;
-};
-std::vector<Received> g_received;
-
-LRESULT Recorder(HWND, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    g_received.push_back({uMsg, wParam, lParam});
-    return static_cast<LRESULT>(7000 + g_received.size());
-}
 
 // The window's current procedure, read without changing it.
 LONG_PTR CurrentProc(HWND hWnd) {
@@ -481,18 +438,15 @@ class WindowHookTest : public ::testing::Test {
   protected:
     void SetUp() override {
         g_received.clear();
+        g_recording = true;
         host_.Load();
         hWnd_ = host_.hWnd();
         runtimeProc_ = SetWindowLongA(hWnd_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&Recorder));
-        const HMENU hBar = CreateMenu();
-        const HMENU hPopup = CreatePopupMenu();
-        AppendMenuA(hPopup, MF_STRING, 500, "Alpha");
-        AppendMenuA(hPopup, MF_STRING, 501, "Beta");
-        AppendMenuA(hBar, MF_POPUP, PopupItemId(hPopup), "Letters");
-        SetMenu(hWnd_, hBar);
+        GiveLettersMenuBar(hWnd_);
         Menu::HookWindow(host_);
     }
     void TearDown() override {
+        g_recording = false;
         Menu::UnhookWindow(host_);
         SetWindowLongA(hWnd_, GWL_WNDPROC, runtimeProc_);
         host_.Unload();
@@ -508,19 +462,7 @@ TEST_F(WindowHookTest, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDial
     EXPECT_EQ(CurrentProc(hWnd_), reinterpret_cast<LONG_PTR>(&Menu::WindowProc));
     EXPECT_TRUE(host_.IsLoaded());
 
-    struct Case {
-        const char* what;
-        Received message;
-        const char* dialogTitle;  // nullptr: no dialog
-    };
-    const Case cases[] = {
-        {"a menu command", {WM_COMMAND, 500, 0}, "Alpha"},
-        {"the whole wParam is the identifier", {WM_COMMAND, 0x10000 + 500, 0}, ""},
-        {"a control's notification", {WM_COMMAND, 500, 0x12345}, nullptr},
-        {"any other message", {0x0400, 500, 0}, nullptr},
-        {"a negative lParam", {WM_COMMAND, 501, -1}, nullptr},
-    };
-    for (const Case& c : cases) {
+    for (const HookCase& c : HookCases()) {
         SCOPED_TRACE(c.what);
         ClearSeenModals();
         // Anything else modal would take this answer; the hook's own command waits for it.
@@ -529,9 +471,7 @@ TEST_F(WindowHookTest, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDial
             receivedBeforeDialogClosed = !g_received.empty() && g_received.back() == c.message;
             ClickButton(modal, "Ok");
         });
-        const size_t before = g_received.size();
-        const LRESULT result =
-            SendMessageA(hWnd_, c.message.uMsg, c.message.wParam, c.message.lParam);
+        SendAndExpectPassedOn(hWnd_, c.message);
         if (c.dialogTitle) {
             EXPECT_TRUE(AllAnswered());
             ASSERT_EQ(SeenModals().size(), 1u);
@@ -540,9 +480,6 @@ TEST_F(WindowHookTest, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDial
         } else {
             EXPECT_EQ(DiscardUnusedAnswers(), 1) << "no dialog";
         }
-        ASSERT_EQ(g_received.size(), before + 1);
-        EXPECT_EQ(g_received.back(), c.message);
-        EXPECT_EQ(result, static_cast<LRESULT>(7000 + g_received.size())) << "result passed back";
     }
 }
 
@@ -589,24 +526,20 @@ class DestroyWatch : public WindowServiceObserver {
 // Closed by its close box, or its window destroyed by someone else (another program on the
 // desktop): either way the Unload event unhooks the window and the program ends with 0.
 TEST(ProgramEnd, TheMainWindowGoingUnhooksItAndEndsTheProgram) {
-    struct Case {
-        const char* what;
-        std::function<void(HWND)> end;
-    };
-    const Case cases[] = {
+    const MainWindowEnd cases[] = {
         {"the close box, as the window system sends it",
          [](HWND hWnd) { SendMessageA(hWnd, WM_CLOSE, 0, 0); }},
         {"the window destroyed from outside",
          [](HWND) { MainWindow()->windowHandle()->destroy(); }},
     };
-    for (const Case& c : cases) {
+    for (const MainWindowEnd& c : cases) {
         SCOPED_TRACE(c.what);
         DestroyWatch watch;
         AddWindowServiceObserver(&watch);
-        bool hookedWhileRunning = false;
+        ProgramEnd end;
         QTimer::singleShot(0, [&] {
             watch.watched = Main().hWnd();
-            hookedWhileRunning =
+            end.hookedWhileRunning =
                 CurrentProc(watch.watched) == reinterpret_cast<LONG_PTR>(&Menu::WindowProc);
             c.end(watch.watched);
         });
@@ -616,18 +549,11 @@ TEST(ProgramEnd, TheMainWindowGoingUnhooksItAndEndsTheProgram) {
         failsafe.start(10000);
         char name[] = "orvane";
         char* argv[] = {name, nullptr};
-        const int exitCode = Forms::RunProgram(1, argv, []() -> Forms::Form& { return Main(); });
+        end.exitCode = Forms::RunProgram(1, argv, []() -> Forms::Form& { return Main(); });
         RemoveWindowServiceObserver(&watch);
-
-        EXPECT_EQ(exitCode, 0);
-        EXPECT_TRUE(failsafe.isActive()) << "ended by the program, not by the failsafe";
-        EXPECT_TRUE(hookedWhileRunning);
-        EXPECT_FALSE(Main().IsLoaded());
-        EXPECT_EQ(Forms::LoadedFormCount(), 0);
-        ASSERT_TRUE(watch.procAtDestroy.has_value()) << "the window was destroyed";
-        EXPECT_EQ(*watch.procAtDestroy, Menu::PreviousWindowProc)
-            << "the previous procedure is back before the window goes";
-        EXPECT_NE(*watch.procAtDestroy, reinterpret_cast<LONG_PTR>(&Menu::WindowProc));
+        end.byFailsafe = !failsafe.isActive();
+        end.procAtEnd = watch.procAtDestroy;
+        ExpectEndedByTheMainWindowGoing(end);
         Settle();
     }
 }

@@ -3,16 +3,13 @@
 // to a file, which CI compares with the Windows build's.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "menu/menu.h"
-#include "platform/debug_output.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_fixture.h"
-#include "tests/support/scripted_session.h"
+#include "tests/support/session_player.h"
 
 namespace {
 
@@ -20,45 +17,31 @@ using namespace TestSupport;
 
 class SessionDumpTest : public ProgramFixture {};
 
+std::vector<ModalAnswer> Prompts(const SessionStep& step) {
+    std::vector<ModalAnswer> prompts;
+    for (const std::string& answer : step.answers) {
+        prompts.push_back(answer.empty() ? PromptCancel() : PromptOk(answer));
+    }
+    return prompts;
+}
+
 TEST_F(SessionDumpTest, TheScriptedSessionEndsWithTheSharedDump) {
-    std::ostringstream trace;
-    for (const SessionStep& step : ScriptedSession()) {
-        SCOPED_TRACE(step.item + " " + step.option);
-        std::vector<ModalAnswer> prompts;
-        for (const std::string& answer : step.answers) {
-            prompts.push_back(answer.empty() ? PromptCancel() : PromptOk(answer));
-        }
-        switch (step.kind) {
-            case SessionStep::Kind::Add:
-                PressMainButton("Add Item to Menu Bar", prompts);
-                break;
-            case SessionStep::Kind::Pick: {
-                const int32_t id = CommandIdOf(GetMenu(Main().hWnd()), step.item);
-                ASSERT_NE(id, -1) << "no item " << step.item;
-                // A menu command as the window system delivers it to the hooked window.
-                AnswerNextModal(DialogChoose(QString::fromStdString(step.option)));
-                AnswerNextModals(prompts);
-                SendMessageA(Main().hWnd(), WM_COMMAND, static_cast<WPARAM>(id), 0);
-                EXPECT_TRUE(AllAnswered());
-                Settle();
-                break;
-            }
-            case SessionStep::Kind::Dump:
-                Forms::Debug::SetSink(&trace);
-                PressMainButton("Dump  to Debug Window");
-                Forms::Debug::SetSink(nullptr);
-                break;
-        }
-    }
-    if (!Forms::Debug::Enabled) {
-        GTEST_SKIP() << "only a debugging build writes the dump";
-    }
-    const std::string dump = WithoutHandleValues(trace.str());
-    EXPECT_EQ(dump, kScriptedSessionDump);
-    if (FILE* out = std::fopen(ORVANE_SESSION_DUMP, "wb")) {
-        std::fwrite(dump.data(), 1, dump.size(), out);
-        std::fclose(out);
-    }
+    SessionPlayer player;
+    player.add = [](const SessionStep& step) {
+        PressMainButton("Add Item to Menu Bar", Prompts(step));
+    };
+    player.pick = [](const SessionStep& step) {
+        const int32_t id = CommandIdOf(GetMenu(Main().hWnd()), step.item);
+        ASSERT_NE(id, -1) << "no item " << step.item;
+        // A menu command as the window system delivers it to the hooked window.
+        AnswerNextModal(DialogChoose(QString::fromStdString(step.option)));
+        AnswerNextModals(Prompts(step));
+        SendMessageA(Main().hWnd(), WM_COMMAND, static_cast<WPARAM>(id), 0);
+        EXPECT_TRUE(AllAnswered());
+        Settle();
+    };
+    player.dump = [] { PressMainButton("Dump  to Debug Window"); };
+    PlayScriptedSession(player, ORVANE_SESSION_DUMP);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 # Builds the Windows packages (./dev package-windows) and checks them: the zips' contents, the
 # programs' and the installers' resources, then for each architecture the installer's round
 # trip under Wine in a fresh prefix (build-wine-package/): a silent install, the files, the
-# Start-menu shortcut and the Apps & features entry, the installed orvane.exe started until its
-# window shows, a silent uninstall, and nothing left behind. Every step says what it checked;
-# the last line says the whole run passed. The program's window needs a display: the run goes
+# Start-menu shortcut and the Apps & features entry, the installed orvane.exe started until it
+# has drawn its first frame and ended by itself (exit 0), a silent uninstall, and nothing left
+# behind. Every step says what it checked; the last line says the whole run passed. The program's window needs a display: the run goes
 # under xvfb-run. Installs the Debian packages it lacks (as root, as on CI).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
@@ -17,7 +17,7 @@ fail() {
 }
 
 if [ "${1:-}" != --under-xvfb ]; then
-    needed=(wine wine64 wine32:i386 xvfb xauth x11-utils unzip)
+    needed=(wine wine64 wine32:i386 xvfb xauth unzip)
     missing=()
     for p in "${needed[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -162,42 +162,15 @@ for arch in x86_64 i686; do
         checked "the 32-bit installer refused (exit $rc) and installed nothing"
     fi
 
-    # With --quit-after-first-frame the program ends by itself once its first frame is drawn;
-    # a runtime that does not take the switch keeps running, and is stopped once its window
-    # shows on the display.
+    # With --quit-after-first-frame the program ends by itself, with 0, once its first frame
+    # is on screen.
     say "starting the installed orvane.exe"
-    wine "C:\\${folder_of[$arch]}\\Orvane\\orvane.exe" --quit-after-first-frame \
-        >/dev/null 2>&1 </dev/null &
-    program=$!
-    shown=""
-    for _ in $(seq 1 300); do
-        if xwininfo -root -tree 2>/dev/null | grep -q '"Orvane": ('; then
-            shown=yes
-            break
-        fi
-        kill -0 "$program" 2>/dev/null || break
-        sleep 0.1
-    done
-    ended=""
-    for _ in $(seq 1 30); do
-        kill -0 "$program" 2>/dev/null || { ended=yes; break; }
-        sleep 0.1
-    done
-    if [ -n "$ended" ]; then
-        wait "$program" || fail "orvane.exe ended with $?"
-        if [ -n "$shown" ]; then
-            checked "orvane.exe showed its window \"Orvane\" and ended by itself (exit 0)"
-        else
-            checked "orvane.exe ended by itself (exit 0) before its window was seen"
-        fi
-    else
-        [ -n "$shown" ] || fail "orvane.exe showed no window within 30 s"
-        kill "$program" 2>/dev/null || true
-        wait "$program" 2>/dev/null || true
-        wineserver -k 2>/dev/null || true
-        checked "orvane.exe started and showed its window \"Orvane\" (it does not end by itself" \
-            "after its first frame here, so it was stopped)"
-    fi
+    rc=0
+    timeout 30 wine "C:\\${folder_of[$arch]}\\Orvane\\orvane.exe" --quit-after-first-frame \
+        >/dev/null 2>&1 </dev/null || rc=$?
+    [ "$rc" -ne 124 ] || { wineserver -k 2>/dev/null || true; fail "orvane.exe did not end within 30 s"; }
+    [ "$rc" -eq 0 ] || fail "orvane.exe ended with $rc"
+    checked "orvane.exe showed its first frame and ended by itself (exit 0)"
     wineserver -w
 
     say "uninstalling silently"

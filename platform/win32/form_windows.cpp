@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/event_boundary.h"
 #include "platform/win32/icons_win32.h"
 #include "platform/win32/runtime_win32.h"
 
@@ -47,6 +48,7 @@ struct Win32FormView final : Renderer::FormView {
     int clientHeight = 0;
     bool sizable = false;
     bool shownOnce = false;
+    bool destroyedFromOutside = false;  // the window is being destroyed, not by the runtime
     ModalShow* modal = nullptr;
     Win32Rendering::FormIcons icons;
     HFONT font{};  // the controls' font, fitted to their captions
@@ -70,9 +72,32 @@ HWND WindowOf(const Control& control) {
     return live && live->view ? live->view->hWnd : nullptr;
 }
 
+// The loaded form whose client window this is.
+Form* FormOfClient(HWND client) {
+    for (Form* form : Form::Impl::LoadedForms()) {
+        if (Win32FormView* view = ViewOf(*form); view && view->client == client) {
+            return form;
+        }
+    }
+    return nullptr;
+}
+
 // A push button's click goes to the form's window as a posted WM_COMMAND with the button's
 // window in lParam: the form sees it from the message loop, inside the event boundary.
+//
+// The runtime takes a form off the loaded forms before it destroys its window, so a loaded
+// form's client window being destroyed means that someone else destroyed the form's window
+// (DestroyWindow from the program or another one): the form unloads with it, its Unload event
+// run while its windows are still there, and with the last form the program ends. The client
+// window sees this whatever a subclass of the form's window does with WM_DESTROY.
 LRESULT CALLBACK ClientProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_DESTROY) {
+        if (Form* form = FormOfClient(hWnd)) {
+            ViewOf(*form)->destroyedFromOutside = true;
+            RunEvent([form] { Form::Impl::WindowLost(*form); });
+        }
+        return 0;
+    }
     if (uMsg == WM_COMMAND && lParam != 0 && HIWORD(wParam) == BN_CLICKED) {
         const HWND button = reinterpret_cast<HWND>(lParam);
         const LONG kind = GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK;
@@ -420,6 +445,16 @@ void DestroyFormWindow(FormView& view) {
     if (win32View.modal) {
         Win32Rendering::EnableWindows(win32View.modal->disabled);
         win32View.modal->disabled.clear();
+    }
+    if (win32View.destroyedFromOutside) {
+        // The window goes already; its menu bar, with every popup on it, goes here, as
+        // DestroyWindow would take it along, before the runtime destroys its other popups.
+        const HMENU bar = GetMenu(view.hWnd);
+        SetMenu(view.hWnd, nullptr);
+        if (bar) {
+            DestroyMenu(bar);
+        }
+        return;
     }
     DestroyWindow(view.hWnd);
 }

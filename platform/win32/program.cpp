@@ -1,9 +1,11 @@
 // Program start and end on Win32, the only message loop, and the shared helpers of the rendering.
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "platform/debug_output.h"
 #include "platform/event_boundary.h"
@@ -62,6 +64,17 @@ bool IsProgramCode(WNDPROC procedure) {
                                   GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                               reinterpret_cast<LPCSTR>(procedure), &module) &&
            module == GetModuleHandleA(nullptr);
+}
+
+// --quit-after-first-frame: the program ends with 0 as soon as the startup form's first frame
+// has been painted. For start-up measurements and the packages' check; it changes nothing else.
+bool QuitAfterFirstFrameRequested(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quit-after-first-frame") == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -161,17 +174,21 @@ bool IsRunning() {
 }  // namespace Renderer
 
 int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm) {
-    (void)argc;
-    (void)argv;
     static Win32Rendering::DebugOutputBuffer debugBuffer;
     static std::ostream debugStream(&debugBuffer);
     Debug::SetSink(&debugStream);
 
+    // The startup form's window while the program waits for its first frame.
+    HWND firstFrameOf = nullptr;
+    const bool quitAfterFirstFrame = Win32Rendering::QuitAfterFirstFrameRequested(argc, argv);
     RunEvent([&] {
         Form& form = startupForm();
         form.Load();
         if (form.IsLoaded()) {
             form.Show();
+            if (quitAfterFirstFrame && form.IsLoaded()) {
+                firstFrameOf = form.hWnd();
+            }
         }
     });
     int exitCode = 0;
@@ -187,6 +204,21 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
             break;
         }
         Win32Rendering::Deliver(msg);
+        // The first paint of the form or one of its controls: the rest of the form is painted
+        // now, and the quit is posted, so that the whole frame is on screen when the loop ends.
+        if (firstFrameOf && msg.message == WM_PAINT &&
+            (msg.hwnd == firstFrameOf || IsChild(firstFrameOf, msg.hwnd))) {
+            if (IsWindow(firstFrameOf)) {
+                RedrawWindow(firstFrameOf, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            }
+            firstFrameOf = nullptr;
+            PostQuitMessage(0);
+        }
+    }
+    // The loop ended some other way (a quit): the forms still loaded go without their Unload
+    // events.
+    for (Form* form : std::vector<Form*>(Form::Impl::LoadedForms())) {
+        Form::Impl::Teardown(*form, true);
     }
     Debug::SetSink(nullptr);
     return exitCode;

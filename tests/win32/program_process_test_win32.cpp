@@ -55,24 +55,56 @@ HWND AnswerPrompt(const std::string& text, HWND previous) {
     return prompt;
 }
 
-TEST(ProgramProcess, AddDumpAndCloseTheRealProgram) {
+// orvane.exe started with the arguments, its standard output and error going to output.
+struct Started {
+    PROCESS_INFORMATION process{};
+    HANDLE output = nullptr;
+};
+
+Started Start(const std::string& arguments) {
+    Started started;
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
-    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 20));
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    EXPECT_TRUE(CreatePipe(&started.output, &writeEnd, &inherit, 1 << 20));
+    SetHandleInformation(started.output, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process{};
-    std::string command = "\"" ORVANE_PROGRAM "\"";
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                               &startup, &process))
+    std::string command = "\"" ORVANE_PROGRAM "\"" + arguments;
+    EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &startup, &started.process))
         << ORVANE_PROGRAM;
     CloseHandle(writeEnd);
+    return started;
+}
+
+// Everything the program wrote; the handles closed.
+std::string Finish(Started& started) {
+    std::string output;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(started.output, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        output.append(buffer, read);
+    }
+    CloseHandle(started.output);
+    CloseHandle(started.process.hThread);
+    CloseHandle(started.process.hProcess);
+    return output;
+}
+
+DWORD ExitCodeOf(const Started& started) {
+    DWORD exitCode = 1;
+    GetExitCodeProcess(started.process.hProcess, &exitCode);
+    return exitCode;
+}
+
+TEST(ProgramProcess, AddDumpAndCloseTheRealProgram) {
+    Started started = Start("");
+    ASSERT_NE(started.process.hProcess, nullptr);
+    const HANDLE program = started.process.hProcess;
 
     const HWND main = WaitForWindow("Orvane");
     ASSERT_NE(main, nullptr) << "the main window did not show";
@@ -89,21 +121,10 @@ TEST(ProgramProcess, AddDumpAndCloseTheRealProgram) {
 
     Press(Descendant(main, "Button", "Dump  to Debug Window"));
     PostMessageA(main, WM_CLOSE, 0, 0);
-    ASSERT_EQ(WaitForSingleObject(process.hProcess, kWaitMs), WAIT_OBJECT_0)
+    ASSERT_EQ(WaitForSingleObject(program, kWaitMs), WAIT_OBJECT_0)
         << "the program did not end when its window closed";
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 0u);
-
-    std::string output;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        output.append(buffer, read);
-    }
-    CloseHandle(readEnd);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    EXPECT_EQ(ExitCodeOf(started), 0u);
+    const std::string output = Finish(started);
 
     // A debugging build writes the dump to standard error (and to the system's debug output).
     if (!Forms::Debug::Enabled) {
@@ -122,6 +143,19 @@ TEST(ProgramProcess, AddDumpAndCloseTheRealProgram) {
                         "Open|H2|40000|0\n"),
               std::string::npos)
         << output;
+}
+
+// The program shows its window and ends by itself, with 0, once the window is painted.
+TEST(ProgramProcess, QuitAfterFirstFrameEndsTheProgramOnceItsWindowIsPainted) {
+    Started started = Start(" --quit-after-first-frame");
+    ASSERT_NE(started.process.hProcess, nullptr);
+    if (WaitForSingleObject(started.process.hProcess, kWaitMs) != WAIT_OBJECT_0) {
+        TerminateProcess(started.process.hProcess, 1);
+        Finish(started);
+        FAIL() << "the program did not end after its first frame";
+    }
+    EXPECT_EQ(ExitCodeOf(started), 0u);
+    EXPECT_EQ(Finish(started), "") << "nothing reported on the way";
 }
 
 }  // namespace

@@ -3,10 +3,7 @@
 // hook on its own, and the program's end.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +13,11 @@
 #include "menu/menu.h"
 #include "platform/debug_output.h"
 #include "tests/support/captions.h"
-#include "tests/support/scripted_session.h"
+#include "tests/support/dump_rows.h"
+#include "tests/support/lines.h"
+#include "tests/support/program_end.h"
+#include "tests/support/session_player.h"
+#include "tests/support/window_hook_host.h"
 #include "tests/win32/windows_driver.h"
 
 using namespace WinTest;
@@ -24,6 +25,7 @@ using namespace WinTest;
 namespace {
 
 using TestSupport::CaptionAt;
+using TestSupport::Lines;
 
 const std::string kContinue = "Continue.";
 const std::string kItemBefore = "Insert Item Before this Point.";
@@ -444,143 +446,67 @@ TEST_F(ProgramTest, AltTheArrowsAndTheMnemonicsPickMenuItemsFromTheKeyboard) {
 
 // ---- Dump -------------------------------------------------------------------------------------
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {
     Add("File", "Open")();
     Add("Edit", "Copy")();
-    std::ostringstream trace;
-    Forms::Debug::SetSink(&trace);
-    Press("Dump  to Debug Window");
-    Forms::Debug::SetSink(nullptr);
+    const std::string trace = TestSupport::DebugOutputOf([] { Press("Dump  to Debug Window"); });
     if (!Forms::Debug::Enabled) {
-        EXPECT_EQ(trace.str(), "");
+        EXPECT_EQ(trace, "");
         return;
     }
-    const HMENU hBar = GetMenu(Main().hWnd());
-    EXPECT_EQ(
-        Lines(trace.str()),
-        (std::vector<std::string>{
-            "",
-            "Menu Caption              Menu Handle  Menu ID  Position",
-            "------------              -----------  -------  --------",
-            Menu::FormatTraceRow("File", hBar, -1, 0),
-            Menu::FormatTraceRow("Open", GetSubMenu(hBar, 0), Main().mnuMenuItem.CommandId(), 0),
-            Menu::FormatTraceRow("Edit", hBar, -1, 1),
-            Menu::FormatTraceRow("Copy", GetSubMenu(hBar, 1), 100, 0),
-        }));
+    std::vector<std::string> expected = {
+        "",
+        "Menu Caption              Menu Handle  Menu ID  Position",
+        "------------              -----------  -------  --------",
+    };
+    for (const std::string& row : TestSupport::FileOpenEditCopyRows()) {
+        expected.push_back(row);
+    }
+    EXPECT_EQ(Lines(trace), expected);
 }
 
 // ---- The session every system plays ------------------------------------------------------
 
+Answers Prompts(const TestSupport::SessionStep& step) {
+    Answers prompts;
+    for (const std::string& answer : step.answers) {
+        prompts.push_back(answer.empty() ? PromptCancel() : PromptOk(answer));
+    }
+    return prompts;
+}
+
 TEST_F(ProgramTest, TheScriptedSessionEndsWithTheSharedDump) {
-    std::ostringstream trace;
-    for (const TestSupport::SessionStep& step : TestSupport::ScriptedSession()) {
-        SCOPED_TRACE(step.item + " " + step.option);
-        Answers prompts;
-        for (const std::string& answer : step.answers) {
-            prompts.push_back(answer.empty() ? PromptCancel() : PromptOk(answer));
-        }
-        switch (step.kind) {
-            case TestSupport::SessionStep::Kind::Add:
-                AddAnswered(prompts)();
-                break;
-            case TestSupport::SessionStep::Kind::Pick:
-                Pick(step.item, DialogChoose(step.option), prompts)();
-                break;
-            case TestSupport::SessionStep::Kind::Dump:
-                Forms::Debug::SetSink(&trace);
-                Press("Dump  to Debug Window");
-                Forms::Debug::SetSink(nullptr);
-                break;
-        }
-    }
-    if (!Forms::Debug::Enabled) {
-        GTEST_SKIP() << "only a debugging build writes the dump";
-    }
-    const std::string dump = TestSupport::WithoutHandleValues(trace.str());
-    EXPECT_EQ(dump, TestSupport::kScriptedSessionDump);
-    if (FILE* out = std::fopen(ORVANE_SESSION_DUMP, "wb")) {
-        std::fwrite(dump.data(), 1, dump.size(), out);
-        std::fclose(out);
-    }
+    TestSupport::SessionPlayer player;
+    player.add = [](const TestSupport::SessionStep& step) { AddAnswered(Prompts(step))(); };
+    player.pick = [](const TestSupport::SessionStep& step) {
+        Pick(step.item, DialogChoose(step.option), Prompts(step))();
+    };
+    player.dump = [] { Press("Dump  to Debug Window"); };
+    TestSupport::PlayScriptedSession(player, ORVANE_SESSION_DUMP);
 }
 
 // ---- The window hook on its own ---------------------------------------------------------------
 
-class HostForm : public Forms::Form {
-  public:
-    HostForm() : Form(Design()) {}
-
-  private:
-    static Forms::FormDesign Design() {
-        Forms::FormDesign design;
-        design.Caption = "Host";
-        design.ClientWidth = 3000;
-        design.ClientHeight = 1500;
-        return design;
-    }
-};
-
-struct Received {
-    UINT uMsg;
-    WPARAM wParam;
-    LPARAM lParam;
-    friend bool operator==(const Received&, const Received&) = default;
-};
-std::vector<Received> g_received;
-bool g_recording = false;
-
-// Records the messages the test sends; the window system's own (painting, activation) are handled
-// as usual, or a window never painted would keep the queue busy.
-LRESULT CALLBACK Recorder(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    if (!g_recording || (uMsg != WM_COMMAND && uMsg != WM_USER)) {
-        return DefWindowProcA(hWnd, uMsg, wParam, lParam);
-    }
-    g_received.push_back({uMsg, wParam, lParam});
-    return static_cast<LRESULT>(7000 + g_received.size());
-}
+using TestSupport::g_received;
+using TestSupport::g_recording;
+using TestSupport::Recorder;
 
 TEST(WindowHook, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDialog) {
-    HostForm host;
+    TestSupport::HostForm host;
     host.Load();
     const HWND hWnd = host.hWnd();
     const LONG_PTR runtimeProc =
         SetWindowLongA(hWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&Recorder));
-    const HMENU hBar = CreateMenu();
-    const HMENU hPopup = CreatePopupMenu();
-    AppendMenuA(hPopup, MF_STRING, 500, "Alpha");
-    AppendMenuA(hBar, MF_POPUP, PopupItemId(hPopup), "Letters");
-    SetMenu(hWnd, hBar);
+    TestSupport::GiveLettersMenuBar(hWnd);
     Menu::HookWindow(host);
     EXPECT_EQ(Menu::PreviousWindowProc, reinterpret_cast<LONG_PTR>(&Recorder));
 
-    struct Case {
-        const char* what;
-        Received message;
-        const char* dialogTitle;  // nullptr: no dialog
-    };
-    const Case cases[] = {
-        {"a menu command", {WM_COMMAND, 500, 0}, "Alpha"},
-        {"the whole wParam is the identifier", {WM_COMMAND, 0x10000 + 500, 0}, ""},
-        {"a control's notification", {WM_COMMAND, 500, 0x12345}, nullptr},
-        {"any other message", {WM_USER, 500, 0}, nullptr},
-    };
     g_recording = true;
-    for (const Case& c : cases) {
+    for (const TestSupport::HookCase& c : TestSupport::HookCases()) {
         SCOPED_TRACE(c.what);
         ClearSeenModals();
         AnswerNextModal(DialogChoose(""));
-        const size_t before = g_received.size();
-        const LRESULT result =
-            SendMessageA(hWnd, c.message.uMsg, c.message.wParam, c.message.lParam);
+        TestSupport::SendAndExpectPassedOn(hWnd, c.message);
         if (c.dialogTitle) {
             EXPECT_TRUE(AllAnswered());
             ASSERT_EQ(SeenModals().size(), 1u);
@@ -588,9 +514,6 @@ TEST(WindowHook, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDialog) {
         } else {
             EXPECT_EQ(DiscardUnusedAnswers(), 1) << "no dialog";
         }
-        ASSERT_EQ(g_received.size(), before + 1);
-        EXPECT_EQ(g_received.back(), c.message);
-        EXPECT_EQ(result, static_cast<LRESULT>(7000 + g_received.size())) << "result passed back";
     }
     g_recording = false;
 
@@ -603,28 +526,105 @@ TEST(WindowHook, EveryMessageGoesOnUnchangedAndOnlyMenuCommandsOpenTheDialog) {
 
 // ---- The end ----------------------------------------------------------------------------------
 
-bool g_hookedWhileRunning = false;
-HWND g_closed = nullptr;
+// A run of the program as the test watches it: the main window, the end the timer brings it to,
+// and the window's procedure at its very end (WM_NCDESTROY, after every WM_DESTROY).
+struct EndWatch : TestSupport::ProgramEnd {
+    HWND watched = nullptr;
+    std::function<void(HWND)> end;
+};
+EndWatch* g_end = nullptr;
 
-void CALLBACK CloseMainWindow(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    g_closed = Main().hWnd();
-    g_hookedWhileRunning =
-        GetWindowLongPtrA(g_closed, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Menu::WindowProc);
-    // The close box, as the window system sends it.
-    PostMessageA(g_closed, WM_SYSCOMMAND, SC_CLOSE, 0);
+LRESULT CALLBACK WatchEnd(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && g_end && sent->hwnd == g_end->watched &&
+        sent->message == WM_NCDESTROY) {
+        g_end->procAtEnd = GetWindowLongPtrA(sent->hwnd, GWLP_WNDPROC);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-TEST(ProgramEnd, ClosingTheMainWindowUnhooksItAndEndsTheProgram) {
-    SetTimer(nullptr, 0, 50, &CloseMainWindow);
-    char name[] = "orvane";
-    char* argv[] = {name, nullptr};
-    const int exitCode = Forms::RunProgram(1, argv, []() -> Forms::Form& { return Main(); });
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(g_hookedWhileRunning);
-    EXPECT_FALSE(Main().IsLoaded());
+void CALLBACK EndTheProgram(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    g_end->watched = Main().hWnd();
+    g_end->hookedWhileRunning = GetWindowLongPtrA(g_end->watched, GWLP_WNDPROC) ==
+                                reinterpret_cast<LONG_PTR>(&Menu::WindowProc);
+    g_end->end(g_end->watched);
+}
+
+void CALLBACK Failsafe(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    g_end->byFailsafe = true;
+    PostQuitMessage(1);
+}
+
+// Runs the program with the arguments until it ends, end(main window) called from a timer once
+// it runs.
+int RunUntilItEnds(EndWatch& watch, std::vector<std::string> arguments) {
+    g_end = &watch;
+    const HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, &WatchEnd, nullptr, GetCurrentThreadId());
+    const UINT_PTR endTimer = watch.end ? SetTimer(nullptr, 0, 50, &EndTheProgram) : 0;
+    const UINT_PTR failsafe = SetTimer(nullptr, 0, 10000, &Failsafe);
+    arguments.insert(arguments.begin(), "orvane");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const int exitCode = Forms::RunProgram(static_cast<int>(arguments.size()), argv.data(),
+                                           []() -> Forms::Form& { return Main(); });
+    KillTimer(nullptr, failsafe);
+    if (endTimer) {
+        KillTimer(nullptr, endTimer);
+    }
+    UnhookWindowsHookEx(hook);
+    g_end = nullptr;
+    Settle();
+    return exitCode;
+}
+
+// Closed by its close box, or its window destroyed by someone else: either way the Unload event
+// unhooks the window and the program ends with 0.
+TEST(ProgramEnd, TheMainWindowGoingUnhooksItAndEndsTheProgram) {
+    const TestSupport::MainWindowEnd cases[] = {
+        {"the close box, as the window system sends it",
+         [](HWND hWnd) { PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"the window destroyed from outside", [](HWND hWnd) { DestroyWindow(hWnd); }},
+    };
+    for (const TestSupport::MainWindowEnd& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndWatch watch;
+        watch.end = c.end;
+        watch.exitCode = RunUntilItEnds(watch, {});
+        TestSupport::ExpectEndedByTheMainWindowGoing(watch);
+        EXPECT_FALSE(IsWindow(watch.watched));
+        EXPECT_EQ(Menu::PreviousWindowProc,
+                  reinterpret_cast<LONG_PTR>(&Forms::Form::RuntimeWindowProc));
+    }
+}
+
+// The message loop's WM_QUIT: the startup window is on screen and painted, controls included.
+bool g_paintedAtQuit = false;
+
+LRESULT CALLBACK WatchQuit(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_QUIT) {
+        const HWND main = MainWindow();
+        const HWND button = Button("Add Item to Menu Bar");
+        g_paintedAtQuit = main && IsWindowVisible(main) && !GetUpdateRect(main, nullptr, FALSE) &&
+                          button && !GetUpdateRect(button, nullptr, FALSE);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(ProgramEnd, QuitAfterFirstFrameEndsWithZeroOnceTheWindowIsPainted) {
+    const HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, &WatchQuit, nullptr, GetCurrentThreadId());
+    EndWatch watch;
+    EXPECT_EQ(RunUntilItEnds(watch, {"--quit-after-first-frame"}), 0);
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(watch.byFailsafe) << "ended by the program, not by the failsafe";
+    EXPECT_TRUE(g_paintedAtQuit);
+    EXPECT_FALSE(Main().IsLoaded()) << "the forms still loaded go with the loop";
     EXPECT_EQ(Forms::LoadedFormCount(), 0);
-    EXPECT_FALSE(IsWindow(g_closed));
 }
 
 }  // namespace
