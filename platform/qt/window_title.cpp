@@ -12,8 +12,10 @@
 #include <cstring>
 #endif
 #if defined(ORVANE_HAVE_WAYLAND)
+#include <dlfcn.h>
 #include <qpa/qplatformnativeinterface.h>
-#include <wayland-client-core.h>
+
+#include <cstdint>
 #endif
 
 namespace Forms::QtRendering {
@@ -64,16 +66,30 @@ void EmptyX11Title(QWidget* window) {
 // is sent again, empty, after it. The request's number in the xdg-shell protocol.
 constexpr uint32_t kXdgToplevelSetTitle = 2;
 
+// libwayland-client's wl_proxy_marshal, taken from the copy that Qt's Wayland plugin loaded: the
+// program does not link the library, so starting on X11 or offscreen never loads it.
+using WlProxyMarshal = void (*)(void* proxy, uint32_t opcode, ...);
+
+WlProxyMarshal WaylandMarshal() {
+    static const WlProxyMarshal marshal = []() -> WlProxyMarshal {
+        void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+        return library ? reinterpret_cast<WlProxyMarshal>(dlsym(library, "wl_proxy_marshal"))
+                       : nullptr;
+    }();
+    return marshal;
+}
+
 void EmptyWaylandTitle(QWidget* window) {
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     QWindow* handle = window->windowHandle();
-    if (!native || !handle) {
+    const WlProxyMarshal marshal = WaylandMarshal();
+    if (!native || !handle || !marshal) {
         return;
     }
     // Made when the window is shown, and only for the xdg-shell.
-    if (auto* toplevel = static_cast<wl_proxy*>(
-            native->nativeResourceForWindow(QByteArrayLiteral("xdg_toplevel"), handle))) {
-        wl_proxy_marshal(toplevel, kXdgToplevelSetTitle, "");
+    if (void* toplevel =
+            native->nativeResourceForWindow(QByteArrayLiteral("xdg_toplevel"), handle)) {
+        marshal(toplevel, kXdgToplevelSetTitle, "");
     }
 }
 #endif
