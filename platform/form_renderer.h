@@ -81,4 +81,19 @@ bool OptionValue(ControlView& view);
 // Setting true clears the other options of its group; setting false leaves the group with none.
 void SetOptionValue(ControlView& view, bool value);
 
+// ---- For the renderer's RunProgram (program_start.cpp) ---------------------------------------
+
+// What every RunProgram does alike around its message loop.
+
+// Whether the program was started with --quit-after-first-frame: it then ends with 0 as soon as
+// the startup form's first frame has been painted (for start-up measurements and the packages'
+// checks); nothing else changes.
+bool QuitAfterFirstFrameRequested(int argc, char** argv);
+// Loads the startup form (its Load event runs) and shows it, unless its Load event unloaded it,
+// inside an event boundary. Returns the form if it is still loaded afterwards, else nullptr.
+Form* StartProgram(const std::function<Form&()>& startupForm);
+// After a loop that ended some other way than by the last form unloading (a quit): the forms
+// still loaded go, without their Unload events.
+void EndProgram();
+
 }  // namespace Forms::Renderer

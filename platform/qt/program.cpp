@@ -6,12 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <memory>
-#include <vector>
 
-#include "platform/event_boundary.h"
 #include "platform/forms.h"
 #include "platform/forms_internal.h"
 #include "platform/qt/runtime_internal.h"
@@ -21,17 +18,6 @@ namespace Forms {
 namespace {
 
 bool programLoopRunning = false;
-
-// --quit-after-first-frame: the program ends with 0 as soon as the startup form's first frame
-// has been painted. For start-up measurements (bench/startup.py); it changes nothing else.
-bool QuitAfterFirstFrameRequested(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quit-after-first-frame") == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 class QuitAfterFirstPaint final : public QObject {
   protected:
@@ -75,21 +61,13 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
         application->setQuitOnLastWindowClosed(false);
     }
 
-    // Loaded (its Load event runs) and then shown, unless its Load event unloaded it.
     QuitAfterFirstPaint quitAfterFirstPaint;
-    const bool quitAfterFirstFrame = QuitAfterFirstFrameRequested(argc, argv);
-    RunEvent([&] {
-        Form& form = startupForm();
-        form.Load();
-        if (form.IsLoaded()) {
-            form.Show();
-            if (quitAfterFirstFrame) {
-                if (QWidget* window = QtRendering::FormWidget(form.hWnd())) {
-                    window->installEventFilter(&quitAfterFirstPaint);
-                }
-            }
+    Form* started = Renderer::StartProgram(startupForm);
+    if (started && Renderer::QuitAfterFirstFrameRequested(argc, argv)) {
+        if (QWidget* window = QtRendering::FormWidget(started->hWnd())) {
+            window->installEventFilter(&quitAfterFirstPaint);
         }
-    });
+    }
 
     int exitCode = 0;
     if (LoadedFormCount() > 0) {
@@ -100,9 +78,7 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
 
     // The loop ended some other way (the session quits): the forms still loaded go without
     // their Unload events, and every widget deleted later is deleted now.
-    for (Form* form : std::vector<Form*>(Form::Impl::LoadedForms())) {
-        Form::Impl::Teardown(*form, true);
-    }
+    Renderer::EndProgram();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Qt 6.4's Wayland client can deadlock while it disconnects (its event thread waits in

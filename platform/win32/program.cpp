@@ -1,11 +1,9 @@
 // Program start and end on Win32, the only message loop, and the shared helpers of the rendering.
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <streambuf>
 #include <string>
-#include <vector>
 
 #include "platform/debug_output.h"
 #include "platform/event_boundary.h"
@@ -64,17 +62,6 @@ bool IsProgramCode(WNDPROC procedure) {
                                   GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                               reinterpret_cast<LPCSTR>(procedure), &module) &&
            module == GetModuleHandleA(nullptr);
-}
-
-// --quit-after-first-frame: the program ends with 0 as soon as the startup form's first frame
-// has been painted. For start-up measurements and the packages' check; it changes nothing else.
-bool QuitAfterFirstFrameRequested(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quit-after-first-frame") == 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -179,18 +166,9 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
     Debug::SetSink(&debugStream);
 
     // The startup form's window while the program waits for its first frame.
-    HWND firstFrameOf = nullptr;
-    const bool quitAfterFirstFrame = Win32Rendering::QuitAfterFirstFrameRequested(argc, argv);
-    RunEvent([&] {
-        Form& form = startupForm();
-        form.Load();
-        if (form.IsLoaded()) {
-            form.Show();
-            if (quitAfterFirstFrame && form.IsLoaded()) {
-                firstFrameOf = form.hWnd();
-            }
-        }
-    });
+    Form* started = Renderer::StartProgram(startupForm);
+    HWND firstFrameOf =
+        started && Renderer::QuitAfterFirstFrameRequested(argc, argv) ? started->hWnd() : nullptr;
     int exitCode = 0;
     MSG msg;
     while (LoadedFormCount() > 0) {
@@ -217,9 +195,7 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
     }
     // The loop ended some other way (a quit): the forms still loaded go without their Unload
     // events.
-    for (Form* form : std::vector<Form*>(Form::Impl::LoadedForms())) {
-        Form::Impl::Teardown(*form, true);
-    }
+    Renderer::EndProgram();
     Debug::SetSink(nullptr);
     return exitCode;
 }
