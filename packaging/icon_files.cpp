@@ -289,11 +289,11 @@ int main(int argc, char** argv) {
         if (ico) {
             std::vector<IndexedImage> images;
             for (int i = 3; i < argc; ++i) {
-                const std::string spec = argv[i];
-                const size_t colon = spec.find(':');
+                const std::string image = argv[i];
+                const size_t colon = image.find(':');
                 if (colon == std::string::npos)
-                    throw std::runtime_error("not <image index>:<scale>: " + spec);
-                images.push_back(MainWindowImage(spec.substr(0, colon), spec.substr(colon + 1)));
+                    throw std::runtime_error("not <image index>:<scale>: " + image);
+                images.push_back(MainWindowImage(image.substr(0, colon), image.substr(colon + 1)));
             }
             WriteFile(argv[2], EncodeIco(images));
         } else {

@@ -166,21 +166,12 @@ std::vector<std::string> ScreenBar(Form& form) {
     return bar && !bar->isHidden() ? BarTexts(bar) : std::vector<std::string>{};
 }
 
-QAction* Action(const QList<QAction*>& actions, const QString& text) {
-    for (QAction* action : actions) {
-        if (action->text() == text) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 // Opens the popups along the path as the screen would (aboutToShow reads the entries); returns
 // the innermost one, or nullptr.
 QMenu* Open(Form& form, const std::vector<QString>& path) {
     QMenu* menu = path.empty() ? nullptr : OpenBarEntry(BarOf(form), path.front());
     for (size_t step = 1; menu && step < path.size(); ++step) {
-        QAction* action = Action(menu->actions(), path[step]);
+        QAction* action = ActionNamed(menu->actions(), path[step]);
         menu = action ? action->menu() : nullptr;
         if (menu) {
             emit menu->aboutToShow();
@@ -410,7 +401,7 @@ TEST_F(FormsRuntimeTest, ASubclassSeesButtonAndMenuCommandsBeforeTheRuntimesClic
     qobject_cast<QPushButton*>(WidgetOf(main_.cmdFirst))->click();
     QMenu* file = Open(main_, {"&File"});
     ASSERT_NE(file, nullptr);
-    QAction* item = Action(file->actions(), "&Open\tCtrl+O");
+    QAction* item = ActionNamed(file->actions(), "&Open\tCtrl+O");
     ASSERT_NE(item, nullptr);
     item->trigger();
     EXPECT_TRUE(main_.log.empty()) << "delivered after the Qt signal, never from inside it";
@@ -478,7 +469,7 @@ TEST_F(FormsRuntimeTest, TheScreenMenuBarFollowsTheServiceOnDrawMenuBarAndPopups
     ASSERT_NE(qobject_cast<ServiceMenu*>(toolsMenu), nullptr);
     EXPECT_EQ(qobject_cast<ServiceMenu*>(toolsMenu)->Handle(), tools);
     EXPECT_EQ(Texts(toolsMenu->actions()), (std::vector<std::string>{"&Run\tF5", "More", ""}));
-    QMenu* moreMenu = Action(toolsMenu->actions(), "More")->menu();
+    QMenu* moreMenu = ActionNamed(toolsMenu->actions(), "More")->menu();
     ASSERT_NE(moreMenu, nullptr);
     EXPECT_TRUE(moreMenu->actions().isEmpty()) << "a popup costs nothing until it opens";
     EXPECT_EQ(OpenTexts(main_, {"&Tools", "More"}), (std::vector<std::string>{"Deep"}));
@@ -489,7 +480,7 @@ TEST_F(FormsRuntimeTest, TheScreenMenuBarFollowsTheServiceOnDrawMenuBarAndPopups
 
     // An item of a nested popup, and a plain item on the bar itself.
     main_.log.clear();
-    Action(Open(main_, {"&Tools", "More"})->actions(), "Deep")->trigger();
+    ActionNamed(Open(main_, {"&Tools", "More"})->actions(), "Deep")->trigger();
     BarOf(main_)->Trigger(BarEntryNamed(BarOf(main_), "Help"));
     Settle();
     EXPECT_EQ(main_.log, (std::vector<std::string>{"WM_COMMAND 202 0", "WM_COMMAND 203 0"}));
@@ -526,7 +517,7 @@ TEST_F(FormsRuntimeTest, APopupHoldsItsEntriesOnlyWhileOpenAndEveryPopupIsAChild
     QMenu* toolsMenu = OpenBarEntry(bar, "&Tools");
     ASSERT_NE(toolsMenu, nullptr);
     const QPoint below = toolsMenu->pos();
-    QAction* moreEntry = Action(toolsMenu->actions(), "More");
+    QAction* moreEntry = ActionNamed(toolsMenu->actions(), "More");
     ASSERT_NE(moreEntry, nullptr);
     QPointer<QMenu> moreMenu = moreEntry->menu();
     toolsMenu->setActiveAction(moreEntry);  // opens it at once, as the keyboard does
@@ -540,7 +531,7 @@ TEST_F(FormsRuntimeTest, APopupHoldsItsEntriesOnlyWhileOpenAndEveryPopupIsAChild
 
     toolsMenu = OpenBarEntry(bar, "&Tools");
     ASSERT_NE(toolsMenu, nullptr);
-    QAction* manyEntry = Action(toolsMenu->actions(), "Many");
+    QAction* manyEntry = ActionNamed(toolsMenu->actions(), "Many");
     ASSERT_NE(manyEntry, nullptr);
     toolsMenu->setActiveAction(manyEntry);
     QPointer<QMenu> manyMenu = manyEntry->menu();
@@ -555,7 +546,7 @@ TEST_F(FormsRuntimeTest, APopupHoldsItsEntriesOnlyWhileOpenAndEveryPopupIsAChild
     EXPECT_TRUE(fresh->actions().isEmpty());
     fresh->popup(below);
     main_.log.clear();
-    Action(fresh->actions(), "Item 650")->trigger();
+    ActionNamed(fresh->actions(), "Item 650")->trigger();
     Settle();
     EXPECT_EQ(main_.log, (std::vector<std::string>{"WM_COMMAND 650 0"}));
     toolsMenu->hide();
@@ -765,7 +756,7 @@ TEST_F(FormsRuntimeTest, AMenuClickThatRebuildsTheMenuBarDoesNotUseTheDeletedMen
     };
     QMenu* menu = OpenBarEntry(BarOf(main_), "&File");
     ASSERT_NE(menu, nullptr);
-    QAction* item = Action(menu->actions(), "&Open\tCtrl+O");
+    QAction* item = ActionNamed(menu->actions(), "&Open\tCtrl+O");
     ASSERT_NE(item, nullptr);
 
     ClickEntry(menu, item);  // as a person clicks, with the mouse

@@ -43,34 +43,13 @@ std::string Tree() {
     return MenuTreeText(GetMenu(Main().hWnd()), {{Main().mnuMenuItem.CommandId(), "mnu"}});
 }
 
-QAction* ActionNamed(QWidget* menuOrBar, const QString& text) {
-    for (QAction* action : menuOrBar->actions()) {
-        if (action->text() == text) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 MenuBarWidget* Bar() {
     return ScreenMenuBarOf(Main().hWnd());
 }
 
 // Opens the popups along the path on the screen's menu bar; returns the innermost, open.
 QMenu* OpenOnScreen(const std::vector<QString>& path) {
-    QMenu* menu = OpenBarEntry(Bar(), path.front());
-    if (!menu) {
-        return nullptr;
-    }
-    for (size_t i = 1; i < path.size(); ++i) {
-        QAction* entry = ActionNamed(menu, path[i]);
-        if (!entry || !entry->menu()) {
-            return nullptr;
-        }
-        entry->menu()->popup(menu->mapToGlobal(menu->actionGeometry(entry).topRight()));
-        menu = entry->menu();
-    }
-    return menu;
+    return TestSupport::OpenOnScreen(Bar(), path);
 }
 
 // Clicks on the item at the end of the path, the popups before it opened.
@@ -79,7 +58,7 @@ void BurstOnItem(const std::vector<QString>& path, int clicks) {
     popups.pop_back();
     QMenu* menu = OpenOnScreen(popups);
     ASSERT_NE(menu, nullptr);
-    QAction* item = ActionNamed(menu, path.back());
+    QAction* item = ActionNamed(menu->actions(), path.back());
     ASSERT_NE(item, nullptr);
     Burst(menu->windowHandle(), menu->actionGeometry(item).center(), clicks);
 }
@@ -102,7 +81,8 @@ void AccessiblePressItem() {
     ASSERT_GE(entry, 0);
     ASSERT_TRUE(AccessiblePress(Bar(), entry));
     if (QMenu* menu = Bar()->OpenPopup()) {
-        const int index = static_cast<int>(menu->actions().indexOf(ActionNamed(menu, "Item_01")));
+        const int index =
+            static_cast<int>(menu->actions().indexOf(ActionNamed(menu->actions(), "Item_01")));
         ASSERT_GE(index, 0);
         ASSERT_TRUE(AccessiblePress(menu, index));
     }
@@ -115,7 +95,8 @@ void BurstWhereTheItemWas(int clicks) {
         return;
     }
     Burst(closedPopup->windowHandle(),
-          closedPopup->actionGeometry(ActionNamed(closedPopup, "Item_01")).center(), clicks);
+          closedPopup->actionGeometry(ActionNamed(closedPopup->actions(), "Item_01")).center(),
+          clicks);
 }
 
 std::vector<std::string> Seen() {
@@ -225,7 +206,7 @@ TEST_F(InputTest, AClickAfterThePopupClosedGoesToWhatIsUnderTheMouse) {
     const QPoint onButton = add->mapToGlobal(add->rect().center());
     QMenu* menu = OpenBarEntry(Bar(), "Submenu_01");
     ASSERT_NE(menu, nullptr);
-    QAction* item = ActionNamed(menu, "Item_01");
+    QAction* item = ActionNamed(menu->actions(), "Item_01");
     ASSERT_NE(item, nullptr);
     menu->move(onButton - menu->actionGeometry(item).center());
     ASSERT_EQ(menu->actionAt(menu->mapFromGlobal(onButton)), item);

@@ -66,15 +66,6 @@ MenuBarWidget* ScreenMenuBar() {
     return main ? main->findChild<MenuBarWidget*>() : nullptr;
 }
 
-QAction* ActionNamed(const QList<QAction*>& actions, const QString& text) {
-    for (QAction* action : actions) {
-        if (action->isVisible() && action->text() == text) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 // What the screen's menu bar shows: its top-level titles, none when it is hidden.
 std::vector<std::string> ScreenTopLevel() {
     std::vector<std::string> titles;
@@ -88,23 +79,7 @@ std::vector<std::string> ScreenTopLevel() {
 // Opens the popups along the path on the screen's menu bar, as a person would; returns the
 // innermost popup (open) or nullptr.
 QMenu* OpenOnScreen(const std::vector<QString>& path) {
-    MenuBarWidget* bar = ScreenMenuBar();
-    if (!bar || path.empty()) {
-        return nullptr;
-    }
-    QMenu* menu = OpenBarEntry(bar, path.front());
-    if (!menu) {
-        return nullptr;
-    }
-    for (size_t i = 1; i < path.size(); ++i) {
-        QAction* entry = ActionNamed(menu->actions(), path[i]);
-        if (!entry || !entry->menu()) {
-            return nullptr;
-        }
-        entry->menu()->popup(menu->mapToGlobal(menu->actionGeometry(entry).topRight()));
-        menu = entry->menu();
-    }
-    return menu;
+    return TestSupport::OpenOnScreen(ScreenMenuBar(), path);
 }
 
 std::vector<std::string> ScreenPopup(const std::vector<QString>& path) {

@@ -1,6 +1,7 @@
 // Reading and working the screen's menu bar (platform/qt/menu_bar_widget.h) from tests.
 #pragma once
 
+#include <QAction>
 #include <QMenu>
 #include <QString>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
+#include "tests/support/widgets.h"
 
 namespace TestSupport {
 
@@ -41,6 +43,21 @@ inline int BarEntryNamed(const MenuBarWidget* bar, const QString& caption) {
 inline QMenu* OpenBarEntry(MenuBarWidget* bar, const QString& caption) {
     const int entry = BarEntryNamed(bar, caption);
     return entry >= 0 ? bar->Open(entry) : nullptr;
+}
+
+// Opens the popups along the path on the bar, as a person would: the bar entry, then each nested
+// popup from its entry. Returns the innermost popup (open), or nullptr.
+inline QMenu* OpenOnScreen(MenuBarWidget* bar, const std::vector<QString>& path) {
+    QMenu* menu = bar && !path.empty() ? OpenBarEntry(bar, path.front()) : nullptr;
+    for (size_t i = 1; menu && i < path.size(); ++i) {
+        QAction* entry = ActionNamed(menu->actions(), path[i]);
+        if (!entry || !entry->menu()) {
+            return nullptr;
+        }
+        entry->menu()->popup(menu->mapToGlobal(menu->actionGeometry(entry).topRight()));
+        menu = entry->menu();
+    }
+    return menu;
 }
 
 // The caption of the highlighted (or open) entry, "-" for none.

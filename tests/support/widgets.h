@@ -95,6 +95,16 @@ inline QPushButton* ButtonCaptioned(QWidget* within, const QString& caption) {
     return nullptr;
 }
 
+// The visible action with that caption among actions, or nullptr.
+inline QAction* ActionNamed(const QList<QAction*>& actions, const QString& text) {
+    for (QAction* action : actions) {
+        if (action->isVisible() && action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
 // The texts of the actions, in order.
 inline std::vector<std::string> Texts(const QList<QAction*>& actions) {
     std::vector<std::string> texts;

@@ -177,6 +177,19 @@ std::pair<int, int> ScreenDpi() {
     return dpi;
 }
 
+// The window's client area is the design's size in twips at the screen's dpi: at 96 dpi, the
+// pixels given.
+void ExpectClientArea(HWND hWnd, int widthTwips, int heightTwips, int width96, int height96) {
+    const auto [dpiX, dpiY] = ScreenDpi();
+    const RECT client = ClientRectOf(hWnd);
+    EXPECT_EQ(client.right, MulDiv(widthTwips, dpiX, 1440));
+    EXPECT_EQ(client.bottom, MulDiv(heightTwips, dpiY, 1440));
+    if (dpiX == 96 && dpiY == 96) {
+        EXPECT_EQ(client.right, width96);
+        EXPECT_EQ(client.bottom, height96);
+    }
+}
+
 // ---- Layout -----------------------------------------------------------------------------------
 
 TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
@@ -189,14 +202,8 @@ TEST_F(ProgramTest, StartsWithTwoButtonsAndNoMenuBar) {
     EXPECT_EQ(GetWindowLongPtrA(main, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&Menu::WindowProc));
 
     // 1440 twips to the logical inch.
+    ExpectClientArea(main, 3840, 1545, 256, 103);
     const auto [dpiX, dpiY] = ScreenDpi();
-    const RECT client = ClientRectOf(main);
-    EXPECT_EQ(client.right, MulDiv(3840, dpiX, 1440));
-    EXPECT_EQ(client.bottom, MulDiv(1545, dpiY, 1440));
-    if (dpiX == 96 && dpiY == 96) {
-        EXPECT_EQ(client.right, 256);
-        EXPECT_EQ(client.bottom, 103);
-    }
 
     const HWND add = Button("Add Item to Menu Bar");
     const HWND dump = Button("Dump  to Debug Window");
@@ -226,14 +233,7 @@ TEST_F(ProgramTest, TheDialogShowsTheClickedCaptionAndSixOptions) {
         checked = true;
         EXPECT_EQ(WindowText(dialog), "Open");
         EXPECT_FALSE(IsWindowEnabled(Main().hWnd())) << "the main window takes no input";
-        const auto [dpiX, dpiY] = ScreenDpi();
-        const RECT client = ClientRectOf(dialog);
-        EXPECT_EQ(client.right, MulDiv(5910, dpiX, 1440));
-        EXPECT_EQ(client.bottom, MulDiv(2625, dpiY, 1440));
-        if (dpiX == 96 && dpiY == 96) {
-            EXPECT_EQ(client.right, 394);
-            EXPECT_EQ(client.bottom, 175);
-        }
+        ExpectClientArea(dialog, 5910, 2625, 394, 175);
         EXPECT_NE(FindChild(dialog, "Button", "Open was clicked."), nullptr);
         for (const std::string& option :
              {kContinue, kItemBefore, kItemAfter, kSubMenuBefore, kSubMenuAfter, kDelete}) {
