@@ -483,7 +483,7 @@ TEST_F(WindowHookTest, UnhookPutsTheReplacedProcedureBack) {
 // ---- The end -----------------------------------------------------------------------------------
 
 // Sees the main window's procedure at the moment the window is destroyed.
-class DestroyWatch : public WindowServiceObserver {
+class DestroyWatch final : public WindowServiceObserver {
   public:
     HWND watched{};
     std::optional<LONG_PTR> procAtDestroy;

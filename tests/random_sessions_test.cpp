@@ -1227,8 +1227,8 @@ struct Plan {
 Plan SessionPlan() {
     const bool soak = EnvNumber("ORVANE_SOAK").value_or(0) != 0;
     Plan plan;
-    if (const auto seed = EnvNumber("ORVANE_SESSION_SEED")) {
-        plan.seeds = {*seed};
+    if (const auto chosen = EnvNumber("ORVANE_SESSION_SEED")) {
+        plan.seeds = {*chosen};
     } else {
         for (uint64_t seed = 1; seed <= (soak ? 10u : 6u); ++seed) {
             plan.seeds.push_back(seed);

@@ -451,7 +451,7 @@ TEST(ModalAnswerer, AnswersAPlainModalWindowEachTimeItIsShown) {
     EXPECT_EQ(SeenModals()[0].text, "Item_01 was clicked.");
 }
 
-std::string AskNobody() {
+static std::string AskNobody() {
     return InputBox("Nobody answers", "Add menu", "x");
 }
 

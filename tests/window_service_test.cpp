@@ -337,8 +337,8 @@ TEST_P(MenuConformance, Case) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowService, MenuConformance, testing::ValuesIn(kMenuCases),
-                         [](const testing::TestParamInfo<MenuCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<MenuCase>& menuCase) {
+                             return std::string(menuCase.param.name);
                          });
 
 // ---- Captions cut at the buffer's end --------------------------------------------------------

@@ -66,8 +66,9 @@ HICON IconFromXpm(XpmImage image, int* widthOut) {
             const uint32_t value = table[static_cast<unsigned char>(row[x])];
             pixels[y * width + x] = value;
             if (value == 0) {
-                mask[static_cast<size_t>(y * maskStride + x / 8)] |=
-                    static_cast<char>(0x80 >> (x % 8));
+                char& maskByte = mask[(static_cast<size_t>(y) * static_cast<size_t>(maskStride)) +
+                                      static_cast<size_t>(x / 8)];
+                maskByte = static_cast<char>(maskByte | (0x80 >> (x % 8)));
             }
         }
     }

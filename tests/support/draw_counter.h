@@ -5,7 +5,7 @@
 
 namespace TestSupport {
 
-class DrawCounter : public WindowServiceObserver {
+class DrawCounter final : public WindowServiceObserver {
   public:
     explicit DrawCounter(HWND hWnd) : hWnd_(hWnd) { AddWindowServiceObserver(this); }
     ~DrawCounter() { RemoveWindowServiceObserver(this); }

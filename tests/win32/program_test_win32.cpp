@@ -487,7 +487,6 @@ TEST_F(ProgramTest, TheScriptedSessionEndsWithTheSharedDump) {
 
 // ---- The window hook on its own ---------------------------------------------------------------
 
-using TestSupport::g_received;
 using TestSupport::g_recording;
 using TestSupport::Recorder;
 
@@ -566,6 +565,7 @@ int RunUntilItEnds(EndWatch& watch, std::vector<std::string> arguments) {
     const UINT_PTR failsafe = SetTimer(nullptr, 0, 10000, &Failsafe);
     arguments.insert(arguments.begin(), "orvane");
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }

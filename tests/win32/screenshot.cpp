@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string path = argv[1];
-    frmOrvane& main = Forms::DefaultInstance<frmOrvane>();
+    auto& main = Forms::DefaultInstance<frmOrvane>();
     main.Load();
     Settle();
     const HWND mainWindow = main.hWnd();
