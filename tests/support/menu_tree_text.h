@@ -22,7 +22,7 @@
 
 namespace TestSupport {
 
-// ---- Reading a live tree -------------------------------------------------------------------
+// ---- Reading a live tree ------------------------------------------------------------------------
 
 // Identifiers written as a name instead of their number, e.g. {{designId, "mnu"}}.
 using IdNames = std::map<int32_t, std::string>;
@@ -43,7 +43,7 @@ inline std::string MenuTreeText(HMENU hMenu, const IdNames& names = {}) {
     return text;
 }
 
-// ---- Building a tree -----------------------------------------------------------------------
+// ---- Building a tree ----------------------------------------------------------------------------
 // A caption is written as it is, so it holds no blank, '=', '{' or '}'; text that does not
 // follow the notation throws std::invalid_argument. Popups are made in the order they are
 // written, each filled before its entry is appended.
