@@ -361,15 +361,15 @@ class StepPlayer {
         action_ = nullptr;
         barItem_ = -1;
         opened_.clear();
-        if (step.kind != Step::Kind::Add && step.kind != Step::Kind::Dump &&
+        if (step.kind != Step::Kind::Add &&
             (step.delivery == Delivery::Screen || step.delivery == Delivery::Mouse ||
              step.delivery == Delivery::Burst)) {
             action_ = OpenPathOnScreen(step.path, bar, played_.problems);
         }
     }
 
-    // Gives the step, now that the model says which modal windows it opens. Empty when the step
-    // could not be given at all; the problem says why.
+    // Gives the step, now that the model says which modal windows it opens. Returns why, when the
+    // step could not be given at all.
     std::optional<std::string> Give(const Step& step, const Reference::Outcome& expected) {
         if (step.kind == Step::Kind::Add) {
             return PressAdd(expected, step.dialog);
@@ -378,7 +378,8 @@ class StepPlayer {
         return std::nullopt;
     }
 
-    // Presses "Dump  to Debug Window" and keeps what the dump writes.
+    // Presses "Dump  to Debug Window" and keeps what the dump writes. Returns why, when there is
+    // no button to press.
     std::optional<std::string> Dump() {
         played_ = {};
         QPushButton* button = MainButton("Dump  to Debug Window");
