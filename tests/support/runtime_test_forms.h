@@ -114,8 +114,7 @@ class TestForm : public Forms::Form {
     }
 };
 
-// ---- A subclass
-// ----------------------------------------------------------------------------------
+// ---- A subclass ---------------------------------------------------------------------------------
 
 // A subclass installed with SetWindowLongA: logs WM_COMMAND and WM_CLOSE into the form's log,
 // then passes every message on.
@@ -138,8 +137,7 @@ inline void Subclass(TestForm& form) {
         SetWindowLongA(form.hWnd(), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
 }
 
-// ---- The design-time menus
-// -----------------------------------------------------------------------
+// ---- The design-time menus ----------------------------------------------------------------------
 
 // A change of the form's design-time menus (or of the program's entries beside them) and the
 // menu bar it leaves, in the menu tree notation (tests/support/menu_tree_text.h).
