@@ -1,12 +1,15 @@
 // The forms runtime's toolkit-free core on a renderer of the tests' own (tests/test_renderer):
 // loading and unloading, default instances, the messages that reach a subclassing window
-// procedure and the events they become, modal Show, design-time menus in the window's menu bar,
-// and runtime errors. The windows and menus are the window system's (the program's own service,
-// or user32 in the Windows build), so the same tests run on every system.
+// procedure and the events they become, the rules of showing a form (modal Show, where it is
+// placed, which control takes the focus, what a prompt goes above, the font that fits its
+// captions), design-time menus in the window's menu bar, and runtime errors. The windows and menus
+// are the window system's (the program's own service, or user32 in the Windows build), so the same
+// tests run on every system.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,6 +55,7 @@ class FormsCoreTest : public ::testing::Test {
             form->Unload();
         }
         subclassLog = nullptr;
+        TestRenderer::SetDesktopFont(8, 1, 1);
         EXPECT_EQ(LoadedFormCount(), 0);
         EXPECT_TRUE(TestRenderer::AllAnswered()) << "a modal Show expected did not come";
         EXPECT_TRUE(TestRenderer::TakeReportedErrors().empty()) << "an error was reported";
@@ -61,8 +65,7 @@ class FormsCoreTest : public ::testing::Test {
     TestForm dialog_{DialogDesign()};
 };
 
-// ---- Loading and unloading
-// -----------------------------------------------------------------------
+// ---- Loading and unloading ----------------------------------------------------------------------
 
 TEST_F(FormsCoreTest, LoadMakesWindowAndControlsBeforeFormLoadAndUnloadDestroysThem) {
     std::vector<std::string> seenInLoad;
@@ -185,8 +188,7 @@ TEST_F(FormsCoreTest, AFormUnloadingItselfInFormLoadIsNotLoadedAfterwards) {
     main_.onLoad = nullptr;
 }
 
-// ---- Messages through the window procedure
-// -------------------------------------------------------
+// ---- Messages through the window procedure ------------------------------------------------------
 
 TEST_F(FormsCoreTest, ASubclassSeesButtonAndMenuCommandsBeforeTheRuntimesClickEvents) {
     main_.Show();
@@ -230,8 +232,7 @@ TEST_F(FormsCoreTest, WmCloseUnloadsUnlessUnloadCancels) {
     }
 }
 
-// ---- Modal display
-// -------------------------------------------------------------------------------
+// ---- Modal display ------------------------------------------------------------------------------
 
 TEST_F(FormsCoreTest, ModalShowReturnsOnceTheFormIsUnloadedWithItsVariablesIntact) {
     main_.Show();
@@ -258,8 +259,152 @@ TEST_F(FormsCoreTest, ModalShowReturnsOnceTheFormIsUnloadedWithItsVariablesIntac
     EXPECT_EQ(dialog_.loads, 2);
 }
 
-// ---- Design-time menus
-// ---------------------------------------------------------------------------
+TEST_F(FormsCoreTest, AModalFormTakesTheOtherFormsInputUntilItIsUnloaded) {
+    main_.Show();
+    bool mainTookInput = true;
+    bool dialogTookInput = false;
+    TestRenderer::AnswerNextModal([&](Form&) {
+        mainTookInput = TestRenderer::TakesInput(main_);
+        dialogTookInput = TestRenderer::TakesInput(dialog_);
+        SendMessageA(dialog_.hWnd(), WM_CLOSE, 0, 0);
+    });
+    dialog_.Show(vbModal, &main_);
+    EXPECT_FALSE(mainTookInput);
+    EXPECT_TRUE(dialogTookInput);
+    EXPECT_FALSE(dialog_.IsLoaded());
+    EXPECT_TRUE(TestRenderer::TakesInput(main_)) << "given back once the modal form went";
+}
+
+// ---- Showing a form -----------------------------------------------------------------------------
+
+TEST_F(FormsCoreTest, AFormIsPlacedAsItsDesignSaysBeforeItsFirstShowingOnly) {
+    enum class Owner { None, Shown, Unloaded };
+    struct Case {
+        const char* what;
+        StartUpPosition position;
+        Owner owner;
+        bool centred;
+        bool overOwner;
+    };
+    const Case cases[] = {
+        {"centred on the screen", StartUpPosition::CenterScreen, Owner::None, true, false},
+        {"centred on the screen, an owner given", StartUpPosition::CenterScreen, Owner::Shown, true,
+         false},
+        {"centred over its owner", StartUpPosition::CenterOwner, Owner::Shown, true, true},
+        {"centred over no owner: on the screen", StartUpPosition::CenterOwner, Owner::None, true,
+         false},
+        {"centred over an owner not loaded: on the screen", StartUpPosition::CenterOwner,
+         Owner::Unloaded, true, false},
+        {"where the window system puts it", StartUpPosition::WindowsDefault, Owner::Shown, false,
+         false},
+        {"manual: where the window system puts it", StartUpPosition::Manual, Owner::None, false,
+         false},
+    };
+    main_.Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormDesign design = DialogDesign();
+        design.Position = c.position;
+        TestForm form(design);
+        Form* owner = c.owner == Owner::Shown      ? &main_
+                      : c.owner == Owner::Unloaded ? &dialog_
+                                                   : nullptr;
+        form.Show(0, owner);
+        const TestRenderer::Placement placement = TestRenderer::PlacementOf(form);
+        EXPECT_EQ(placement.times, 1);
+        EXPECT_EQ(placement.centred, c.centred);
+        EXPECT_EQ(placement.over, c.overOwner ? &main_ : nullptr);
+        form.Show(0, owner);
+        EXPECT_EQ(TestRenderer::PlacementOf(form).times, 1) << "shown again, it stays where it is";
+    }
+}
+
+TEST_F(FormsCoreTest, TheFirstShowingFocusesTheFirstControlInTabOrderThatTakesTheFocus) {
+    // Tab order: cmdFirst, Beta, Alpha (the option group, Alpha selected), cmdSecond.
+    struct Case {
+        const char* what;
+        std::function<void(TestForm&)> before;
+        std::function<Control*(TestForm&)> focused;
+    };
+    const Case cases[] = {
+        {"a button first in tab order", [](TestForm&) {},
+         [](TestForm& f) -> Control* { return &f.cmdFirst; }},
+        {"an option group first: its selected option, later in tab order than the other",
+         [](TestForm& f) { TestRenderer::SetTakesFocus(f.cmdFirst, false); },
+         [](TestForm& f) -> Control* { return &f.optChoice(0); }},
+        {"an option group with none selected: its first option in tab order",
+         [](TestForm& f) {
+             TestRenderer::SetTakesFocus(f.cmdFirst, false);
+             f.optChoice(0).SetValue(false);
+         },
+         [](TestForm& f) -> Control* { return &f.optChoice(1); }},
+        {"no control takes the focus: the form's window",
+         [](TestForm& f) {
+             for (Control* control : std::initializer_list<Control*>{
+                      &f.cmdFirst, &f.optChoice(0), &f.optChoice(1), &f.cmdSecond}) {
+                 TestRenderer::SetTakesFocus(*control, false);
+             }
+         },
+         [](TestForm&) -> Control* { return nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialog_.Load();
+        c.before(dialog_);
+        const int32_t selected = dialog_.Selected();
+        dialog_.Show();
+        EXPECT_EQ(TestRenderer::Focused(dialog_), c.focused(dialog_));
+        EXPECT_EQ(dialog_.Selected(), selected) << "the focus does not select an option";
+        dialog_.Unload();
+    }
+}
+
+TEST_F(FormsCoreTest, PromptsGoAboveTheActiveFormElseAShownOneThatTakesInput) {
+    EXPECT_EQ(TestRenderer::OwnerOfPrompts(), nullptr) << "no form loaded";
+    main_.Load();
+    EXPECT_EQ(TestRenderer::OwnerOfPrompts(), nullptr) << "loaded, not shown";
+    main_.Show();
+    EXPECT_EQ(TestRenderer::OwnerOfPrompts(), &main_);
+    dialog_.Show();
+    EXPECT_EQ(TestRenderer::OwnerOfPrompts(), &dialog_) << "the active one";
+    dialog_.Unload();
+    EXPECT_EQ(TestRenderer::OwnerOfPrompts(), &main_) << "none active: a shown one";
+}
+
+// A form of one button, 1200 twips (80 pixels) wide, with that caption.
+class OneButtonForm : public Form {
+  public:
+    explicit OneButtonForm(std::string caption)
+        : Form(MainDesign()), cmdOnly{*this, std::move(caption), {120, 120, 1200, 375}, 0} {}
+    CommandButton cmdOnly;
+};
+
+TEST_F(FormsCoreTest, AFormsFontShrinksUntilEveryCaptionFitsButNotBelowSixPoints) {
+    // The tests' renderer fits a caption of n bytes at size s when n times s is 80 at most.
+    struct Case {
+        const char* what;
+        size_t captionLength;
+        double size, step, unitsPerPoint;
+        double fitted;
+    };
+    const Case cases[] = {
+        {"every caption fits: the desktop's size", 10, 8, 1, 1, 8},
+        {"the largest size, in the desktop's steps, at which all fit", 11, 8, 1, 1, 7},
+        {"in half-point steps", 11, 8, 0.5, 1, 7},
+        {"however long the caption, not below 6 points", 40, 8, 1, 1, 6},
+        {"sizes in pixels at 96 dpi: not below 8 pixels", 40, 11, 1, 4.0 / 3.0, 8},
+        {"a desktop font smaller than that stays as it is", 40, 5, 1, 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRenderer::SetDesktopFont(c.size, c.step, c.unitsPerPoint);
+        OneButtonForm form(std::string(c.captionLength, 'x'));
+        form.Load();
+        EXPECT_DOUBLE_EQ(TestRenderer::FontSize(form), c.fitted);
+    }
+}
+
+// ---- Design-time menus --------------------------------------------------------------------------
 
 TEST_F(FormsCoreTest, DesignTimeMenusLiveOnTheWindowsMenuBar) {
     main_.Show();
@@ -286,8 +431,7 @@ TEST_F(FormsCoreTest, DesignTimeItemIdentifiersLieOutsideTheProgramsRangeAndStay
     EXPECT_EQ(Tree(main_), before) << "the next load numbers its items the same";
 }
 
-// ---- Errors
-// --------------------------------------------------------------------------------------
+// ---- Errors -------------------------------------------------------------------------------------
 
 TEST_F(FormsCoreTest, AFailedCallRaisesARuntimeErrorAndOneInAnEventIsReported) {
     struct Case {
