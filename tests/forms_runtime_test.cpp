@@ -1,6 +1,8 @@
-// The forms runtime through its real widgets: loading and unloading, default instances, modal
-// display, the messages that reach a subclassing window procedure, the screen's menu bar as a
-// projection of the service, design-time menus, layout in twips, keys and the close box.
+// The forms runtime as Qt renders it, through its real widgets: windows made off screen, modal
+// display, buttons, menu items and the close box delivered as messages, the screen's menu bar as
+// a projection of the service and its popups, design-time menus on the screen, layout in twips,
+// keys, the error report and the program's start and end. What a form is without a toolkit is
+// tested on a renderer of the tests' own (tests/forms_core_test.cpp).
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -16,7 +18,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "tests/support/menu_bar.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/runtime_test_forms.h"
 #include "tests/support/widgets.h"
 
 using namespace Forms;
@@ -37,105 +39,6 @@ using namespace TestSupport;
 using Forms::QtRendering::ServiceMenu;
 
 namespace {
-
-// ---- Test forms -------------------------------------------------------------------------------
-
-const char* const kIcon16[] = {
-    "16 16 2 1",        "  c None",         ". c #2040C0",      "................",
-    ".              .", ".              .", ".              .", ".              .",
-    ".              .", ".              .", ".              .", ".              .",
-    ".              .", ".              .", ".              .", ".              .",
-    ".              .", ".              .", "................",
-};
-
-FormDesign MainDesign() {
-    FormDesign design;
-    design.Caption = "Runtime test";
-    design.ClientWidth = 4200;
-    design.ClientHeight = 2400;
-    design.Border = BorderStyle::FixedSingle;
-    design.Position = StartUpPosition::CenterScreen;
-    design.ShowInTaskbar = true;
-    design.AutoRedraw = false;
-    design.Icon = {kIcon16};
-    return design;
-}
-
-FormDesign DialogDesign() {
-    FormDesign design = MainDesign();
-    design.Caption = "Runtime dialog";
-    design.Border = BorderStyle::FixedDialog;
-    design.Position = StartUpPosition::WindowsDefault;
-    design.ShowInTaskbar = false;
-    return design;
-}
-
-// Tab indexes: fraGroup 0, cmdFirst 1, Beta 2, Alpha 3, cmdSecond 4.
-class TestForm : public Form {
-  public:
-    explicit TestForm(FormDesign design = MainDesign()) : Form(std::move(design)) {}
-
-    CommandButton cmdFirst{*this, "&First", {120, 120, 1200, 375}, 1, [this] {
-                               log.push_back("cmdFirst_Click");
-                               if (onFirstClick) {
-                                   onFirstClick();
-                               }
-                           }};
-    Frame fraGroup{*this, "Group", {120, 600, 2700, 1500}, 0};
-    OptionButtonArray optChoice{*this,
-                                fraGroup,
-                                {
-                                    {"Alpha", {180, 300, 1200, 315}, 3, true},
-                                    {"Beta", {180, 720, 1200, 315}, 2, false},
-                                }};
-    CommandButton cmdSecond{
-        *this, "Second", {1500, 120, 1200, 375}, 4, [this] { log.push_back("cmdSecond_Click"); }};
-    MenuControl mnuFile{*this, "&File", false};
-    MenuControl mnuOpen{mnuFile, "&Open\tCtrl+O", true, [this] {
-                            log.push_back("mnuOpen_Click");
-                            if (onOpenClick) {
-                                onOpenClick();
-                            }
-                        }};
-    MenuControl mnuHidden{mnuFile, "Hidden", false};
-    MenuControl mnuEdit{*this, "&Edit", true};
-    MenuControl mnuCopy{mnuEdit, "Copy", true};
-
-    // The form's own variables: they outlive every unload.
-    std::vector<std::string> log;
-    int loads = 0;
-    int16_t cancelUnload = 0;
-    int32_t chosen = -1;
-    std::function<void()> onLoad;
-    std::function<void()> onUnload;
-    std::function<void()> onFirstClick;
-    std::function<void()> onOpenClick;
-
-    int32_t Selected() {
-        for (Integer i = 0; i <= optChoice.Count() - 1; i += 1) {
-            if (optChoice(i).Value()) {
-                return i.Widen();
-            }
-        }
-        return -1;
-    }
-
-  protected:
-    void Form_Load() override {
-        ++loads;
-        log.push_back("Form_Load");
-        if (onLoad) {
-            onLoad();
-        }
-    }
-    void Form_Unload(int16_t& Cancel) override {
-        log.push_back("Form_Unload");
-        Cancel = cancelUnload;
-        if (onUnload) {
-            onUnload();
-        }
-    }
-};
 
 // ---- Helpers ----------------------------------------------------------------------------------
 
@@ -185,27 +88,6 @@ std::vector<std::string> OpenTexts(Form& form, const std::vector<QString>& path)
     return menu ? Texts(menu->actions()) : std::vector<std::string>{"(not on screen)"};
 }
 
-// A subclass installed with SetWindowLongA: logs WM_COMMAND and WM_CLOSE into the form's log,
-// then passes every message on.
-std::vector<std::string>* subclassLog = nullptr;
-LONG_PTR previousProc = 0;
-
-LRESULT SubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    if (subclassLog && uMsg == WM_COMMAND) {
-        subclassLog->push_back("WM_COMMAND " + std::to_string(wParam & 0xFFFF) + " " +
-                               std::to_string(lParam));
-    } else if (subclassLog && uMsg == WM_CLOSE) {
-        subclassLog->push_back("WM_CLOSE");
-    }
-    return CallWindowProcA(reinterpret_cast<WNDPROC>(previousProc), hWnd, uMsg, wParam, lParam);
-}
-
-void Subclass(TestForm& form) {
-    subclassLog = &form.log;
-    previousProc =
-        SetWindowLongA(form.hWnd(), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
-}
-
 class FormsRuntimeTest : public ::testing::Test {
   protected:
     void TearDown() override {
@@ -225,98 +107,21 @@ class FormsRuntimeTest : public ::testing::Test {
 
 // ---- Loading and unloading ------------------------------------------------------------------
 
-TEST_F(FormsRuntimeTest, LoadMakesWindowAndControlsBeforeFormLoadAndUnloadDestroysThem) {
-    std::vector<std::string> seenInLoad;
-    main_.onLoad = [&] {
-        // Controls exist before Form_Load runs, in their design state.
-        seenInLoad.push_back(main_.cmdFirst.Caption());
-        seenInLoad.push_back(main_.optChoice(0).Value() ? "Alpha set" : "Alpha clear");
-        seenInLoad.push_back(IsWindow(main_.cmdFirst.hWnd()) ? "button window" : "no window");
-        main_.optChoice(1).SetValue(true);
-    };
+// The form's window and one per control, made off screen; unloading, or the form going while
+// loaded, takes them all, with the menu bar and the design popups.
+TEST_F(FormsRuntimeTest, LoadMakesTheWindowsOffScreenAndUnloadingTakesThemAll) {
     const size_t windowsBefore = LiveWindowCount();
     const size_t menusBefore = LiveMenuCount();
     main_.Load();
-    EXPECT_EQ(seenInLoad, (std::vector<std::string>{"&First", "Alpha set", "button window"}));
     EXPECT_EQ(LiveWindowCount(), windowsBefore + 6) << "the form's window and one per control";
     EXPECT_EQ(LiveMenuCount(), menusBefore + 3) << "the menu bar and both design popups";
-    EXPECT_EQ(main_.loads, 1);
-    EXPECT_EQ(main_.Selected(), 1) << "Form_Load's change stands";
-    EXPECT_EQ(LoadedFormCount(), 1);
     EXPECT_FALSE(WindowOf(main_)->isVisible()) << "loading does not show";
-
-    const HWND form = main_.hWnd();
-    const HWND button = main_.cmdFirst.hWnd();
-    const HWND option = main_.optChoice(1).hWnd();
-    EXPECT_TRUE(IsWindow(form) && IsWindow(button) && IsWindow(option));
-    EXPECT_NE(button, option);
-    main_.onLoad = nullptr;
-    main_.chosen = 7;
-    main_.SetCaption("changed");
     main_.Unload();
-
-    EXPECT_FALSE(main_.IsLoaded());
-    EXPECT_EQ(LoadedFormCount(), 0);
-    EXPECT_FALSE(IsWindow(form));
-    EXPECT_FALSE(IsWindow(button));
-    EXPECT_FALSE(IsWindow(option));
-    EXPECT_EQ(main_.chosen, 7) << "the form's own variables survive Unload";
-    EXPECT_EQ(main_.log, (std::vector<std::string>{"Form_Load", "Form_Unload"}));
     EXPECT_EQ(LiveWindowCount(), windowsBefore);
     EXPECT_EQ(LiveMenuCount(), menusBefore) << "the hidden design popup goes too";
     std::string problem;
     EXPECT_TRUE(CheckWindowServiceInvariants(&problem)) << problem;
 
-    // The next load starts again from the design state, with new windows.
-    EXPECT_EQ(main_.Selected(), 0);
-    EXPECT_EQ(main_.loads, 2);
-    EXPECT_EQ(main_.Caption(), "Runtime test");
-    EXPECT_NE(main_.hWnd(), form);
-}
-
-TEST_F(FormsRuntimeTest, TouchingAnUnloadedFormLoadsItOnce) {
-    struct Case {
-        const char* what;
-        std::function<void(TestForm&)> touch;
-    };
-    const Case cases[] = {
-        {"Caption set", [](TestForm& f) { f.SetCaption("x"); }},
-        {"Caption read", [](TestForm& f) { (void)f.Caption(); }},
-        {"hWnd", [](TestForm& f) { (void)f.hWnd(); }},
-        {"AutoRedraw set", [](TestForm& f) { f.SetAutoRedraw(true); }},
-        {"Show", [](TestForm& f) { f.Show(); }},
-        {"button caption", [](TestForm& f) { f.cmdSecond.SetCaption("y"); }},
-        {"frame caption", [](TestForm& f) { f.fraGroup.SetCaption("z"); }},
-        {"control hWnd", [](TestForm& f) { (void)f.cmdFirst.hWnd(); }},
-        {"option value", [](TestForm& f) { (void)f.optChoice(1).Value(); }},
-        {"array count", [](TestForm& f) { (void)f.optChoice.Count(); }},
-        {"menu Visible", [](TestForm& f) { (void)f.mnuFile.Visible(); }},
-        {"menu caption", [](TestForm& f) { f.mnuOpen.SetCaption("w"); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        main_.Unload();
-        const int loads = main_.loads;
-        c.touch(main_);
-        EXPECT_TRUE(main_.IsLoaded());
-        EXPECT_EQ(main_.loads, loads + 1);
-    }
-}
-
-TEST_F(FormsRuntimeTest, TheDefaultInstanceIsMadeOnceAndStartsUnloaded) {
-    auto& first = DefaultInstance<TestForm>();
-    EXPECT_FALSE(first.IsLoaded());
-    first.Load();
-    first.Unload();
-    first.chosen = 3;
-    EXPECT_EQ(&DefaultInstance<TestForm>(), &first);
-    EXPECT_EQ(DefaultInstance<TestForm>().chosen, 3);
-    EXPECT_EQ(DefaultInstance<TestForm>().loads, 1);
-}
-
-TEST_F(FormsRuntimeTest, AFormDestroyedWhileLoadedTakesItsWindowAlong) {
-    const size_t windowsBefore = LiveWindowCount();
-    const size_t menusBefore = LiveMenuCount();
     HWND hWnd{};
     {
         TestForm local;
@@ -328,21 +133,6 @@ TEST_F(FormsRuntimeTest, AFormDestroyedWhileLoadedTakesItsWindowAlong) {
     EXPECT_EQ(LiveWindowCount(), windowsBefore);
     EXPECT_EQ(LiveMenuCount(), menusBefore);
     EXPECT_EQ(LoadedFormCount(), 0);
-}
-
-TEST_F(FormsRuntimeTest, AFormUnloadingItselfInFormLoadIsNotLoadedAfterwards) {
-    main_.onLoad = [&] { main_.Unload(); };
-    main_.Show(vbModal);  // returns at once: the form is already unloaded
-    EXPECT_FALSE(main_.IsLoaded());
-    EXPECT_EQ(main_.log, (std::vector<std::string>{"Form_Load", "Form_Unload"}));
-    try {
-        main_.onLoad = [&] { main_.Unload(); };
-        (void)main_.hWnd();
-        ADD_FAILURE() << "hWnd of a form that cannot stay loaded";
-    } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.Number(), 364);
-    }
-    main_.onLoad = nullptr;
 }
 
 // ---- Modal display ----------------------------------------------------------------------------
@@ -770,68 +560,10 @@ TEST_F(FormsRuntimeTest, AMenuClickThatRebuildsTheMenuBarDoesNotUseTheDeletedMen
 
 // ---- Design-time menus ------------------------------------------------------------------------
 
-TEST_F(FormsRuntimeTest, DesignTimeMenusLiveOnTheWindowsMenuBarInTheService) {
+TEST_F(FormsRuntimeTest, TheScreenMenuBarFollowsTheDesignTimeMenus) {
     main_.Show();
     const HWND hWnd = main_.hWnd();
-    const std::string open = "=" + std::to_string(main_.mnuOpen.CommandId());
-    const std::string hidden = "=" + std::to_string(main_.mnuHidden.CommandId());
-    const std::string edit = "&Edit{Copy=" + std::to_string(main_.mnuCopy.CommandId()) + "}";
-    const HMENU user = CreatePopupMenu();
-    AppendMenuA(user, MF_STRING, 300, "Mine");
-
-    struct Step {
-        const char* what;
-        std::function<void()> act;
-        std::string tree;
-    };
-    const Step steps[] = {
-        {"at load only the visible top-level menu is on the bar, with its visible items", [] {},
-         edit},
-        {"showing a menu puts its popup on the bar in design order",
-         [&] { main_.mnuFile.SetVisible(true); }, "&File{&Open\tCtrl+O" + open + "} " + edit},
-        {"a top-level caption changes in place, found by its popup among the program's entries",
-         [&] {
-             InsertMenuA(GetMenu(hWnd), 0, MF_BYPOSITION | MF_POPUP, PopupItemId(user), "User");
-             main_.mnuFile.SetCaption("Fi&le");
-         },
-         "User{Mine=300} Fi&le{&Open\tCtrl+O" + open + "} " + edit},
-        {"an item's caption changes in place", [&] { main_.mnuOpen.SetCaption("Open &again"); },
-         "User{Mine=300} Fi&le{Open &again" + open + "} " + edit},
-        {"a hidden item shown comes after its visible sibling",
-         [&] { main_.mnuHidden.SetVisible(true); },
-         "User{Mine=300} Fi&le{Open &again" + open + " Hidden" + hidden + "} " + edit},
-        {"and hidden again goes", [&] { main_.mnuHidden.SetVisible(false); },
-         "User{Mine=300} Fi&le{Open &again" + open + "} " + edit},
-        {"hidden top-level menus leave the bar; the program's entry stays",
-         [&] {
-             main_.mnuEdit.SetVisible(false);
-             main_.mnuFile.SetVisible(false);
-             EXPECT_FALSE(main_.mnuFile.Visible());
-         },
-         "User{Mine=300}"},
-        {"shown again, each comes back next to its design neighbour",
-         [&] {
-             main_.mnuFile.SetVisible(true);
-             main_.mnuEdit.SetVisible(true);
-         },
-         "User{Mine=300} Fi&le{Open &again" + open + "} " + edit},
-        {"the program takes the design popup off the bar: Visible stays, nothing comes back",
-         [&] {
-             RemoveMenu(GetMenu(hWnd), 1, MF_BYPOSITION);
-             main_.mnuFile.SetCaption("Gone");
-             DrawMenuBar(hWnd);
-             EXPECT_TRUE(main_.mnuFile.Visible());
-             EXPECT_EQ(main_.mnuFile.Caption(), "Gone");
-         },
-         "User{Mine=300} " + edit},
-        {"with no menu left on it the window has no menu bar",
-         [&] {
-             RemoveMenu(GetMenu(hWnd), 0, MF_BYPOSITION);
-             main_.mnuEdit.SetVisible(false);
-         },
-         ""},
-    };
-    for (const Step& step : steps) {
+    for (const DesignMenuStep& step : DesignMenuSteps(main_)) {
         SCOPED_TRACE(step.what);
         step.act();
         EXPECT_EQ(Tree(main_), step.tree);
@@ -839,20 +571,6 @@ TEST_F(FormsRuntimeTest, DesignTimeMenusLiveOnTheWindowsMenuBarInTheService) {
     }
     EXPECT_FALSE(GetMenu(hWnd));
     EXPECT_TRUE(BarOf(main_)->isHidden());
-}
-
-TEST_F(FormsRuntimeTest, DesignTimeItemIdentifiersLieOutsideTheProgramsRangeAndStayFixed) {
-    const std::vector<int32_t> ids = {main_.mnuOpen.CommandId(), main_.mnuHidden.CommandId(),
-                                      main_.mnuCopy.CommandId(), dialog_.mnuOpen.CommandId()};
-    for (const int32_t id : ids) {
-        EXPECT_TRUE(id >= 1 && id <= 65535 && (id < 100 || id > 32767)) << id;
-    }
-    EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()).size(), ids.size());
-    EXPECT_EQ(main_.mnuFile.CommandId(), 0) << "a top-level menu opens a popup";
-
-    const std::string before = Tree(main_);
-    main_.Unload();
-    EXPECT_EQ(Tree(main_), before) << "the next load numbers its items the same";
 }
 
 // ---- Layout and window --------------------------------------------------------------------------
@@ -1063,33 +781,8 @@ TEST_F(FormsRuntimeTest, EnterAndEscOnAnOptionButtonNeitherCloseTheFormNorPressA
 
 // ---- Errors and the program -------------------------------------------------------------------
 
-TEST_F(FormsRuntimeTest, AFailedCallRaisesARuntimeErrorAndOneInAnEventIsReported) {
-    struct Case {
-        const char* what;
-        std::function<void()> call;
-        int32_t number;
-    };
-    const Case cases[] = {
-        {"array member past the end", [&] { (void)main_.optChoice(2); }, 340},
-        {"array member -1", [&] { (void)main_.optChoice(-1); }, 340},
-        {"an unknown show style", [&] { main_.Show(2); }, ErrInvalidProcedureCall},
-        {"a modal show of a form already shown",
-         [&] {
-             main_.Show();
-             main_.Show(vbModal);
-         },
-         400},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        try {
-            c.call();
-            ADD_FAILURE() << "no error raised";
-        } catch (const RuntimeError& error) {
-            EXPECT_EQ(error.Number(), c.number);
-        }
-    }
-
+TEST_F(FormsRuntimeTest, ARuntimeErrorInAnEventIsReportedInAMessageBox) {
+    main_.Show();
     // Raised while an event is handled: reported, the rest of the event abandoned, and the
     // program goes on.
     main_.onFirstClick = [&] {

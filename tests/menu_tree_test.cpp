@@ -6,32 +6,31 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "menu/menu.h"
 #include "platform/forms_runtime/debug_output.h"
 #include "platform/window_system.h"
 #include "tests/support/lines.h"
-#include "tests/support/menu_builder.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/test_handles.h"
 
 namespace {
 
-using TestSupport::Item;
 using TestSupport::MenuTreeText;
-using TestSupport::Popup;
 using TestSupport::SubMenuAt;
 
-// A window with no menu bar yet; tests give it one with SetMenu. Destroying the window destroys
-// its menu bar and every popup still attached.
+// A window with no menu bar yet; tests give it one, written in the menu tree notation
+// (tests/support/menu_tree_text.h). Destroying the window destroys its menu bar and every popup
+// still attached.
 class MenuTreeTest : public ::testing::Test {
   protected:
     void SetUp() override { hWnd = TestSupport::CreatePlainWindow(); }
     void TearDown() override { DestroyWindow(hWnd); }
 
-    HMENU AttachBar(const std::vector<TestSupport::Entry>& entries) {
-        const HMENU hBar = TestSupport::BuildBar(entries);
+    HMENU AttachBar(std::string_view tree) {
+        const HMENU hBar = TestSupport::BuildBar(tree);
         SetMenu(hWnd, hBar);
         return hBar;
     }
@@ -51,8 +50,7 @@ using Path = std::vector<int>;
 
 TEST_F(MenuTreeTest, GetMenuCaptionReadsAnyItemByItsIdentifier) {
     const std::string longCaption(300, 'x');
-    AttachBar({Popup("File", {Item("Open", 100), Popup("Recent", {Item("Deep", 101)})}),
-               Item("Top", 102), Popup("Long", {Item(longCaption, 103)})});
+    AttachBar("File{Open=100 Recent{Deep=101}} Top=102 Long{" + longCaption + "=103}");
 
     struct Case {
         int32_t nID;
@@ -82,9 +80,7 @@ TEST_F(MenuTreeTest, GetMenuCaptionOfAWindowWithoutMenuBarIsEmpty) {
 TEST_F(MenuTreeTest, FindMenuItemReportsTheMenuThatHoldsTheFirstMatchInPreOrder) {
     // Identifier 105 stands twice: deep inside the popup at 0, and in the popup at 1.
     const HMENU hBar =
-        AttachBar({Popup("P0", {Item("a", 100), Popup("P00", {Item("b", 101), Item("dup", 105)})}),
-                   Popup("P1", {Item("c", 102), Item("d", 103), Item("e", 104), Item("dup", 105)}),
-                   Item("f", 106)});
+        AttachBar("P0{a=100 P00{b=101 dup=105}} P1{c=102 d=103 e=104 dup=105} f=106");
 
     struct Case {
         const char* what;
@@ -109,7 +105,7 @@ TEST_F(MenuTreeTest, FindMenuItemReportsTheMenuThatHoldsTheFirstMatchInPreOrder)
 }
 
 TEST_F(MenuTreeTest, FindMenuItemThatFindsNothingLeavesItsOutputsAlone) {
-    const HMENU hBar = AttachBar({Popup("P", {Item("a", 100)}), Item("b", 101)});
+    const HMENU hBar = AttachBar("P{a=100} b=101");
     const HMENU hEmpty = CreatePopupMenu();
 
     struct Case {
@@ -138,11 +134,7 @@ TEST_F(MenuTreeTest, FindMenuItemThatFindsNothingLeavesItsOutputsAlone) {
 
 TEST_F(MenuTreeTest, FindParentMenuFindsTheEntryAPopupHangsFrom) {
     // R hangs at position 3 of Q, which hangs at position 2 of P.
-    const HMENU hBar = AttachBar({Item("x", 1),
-                                  Popup("P", {Item("a", 2), Item("b", 3),
-                                              Popup("Q", {Item("c", 4), Item("d", 5), Item("e", 6),
-                                                          Popup("R", {Item("f", 7)})})}),
-                                  Popup("S", {Item("g", 8)})});
+    const HMENU hBar = AttachBar("x=1 P{a=2 b=3 Q{c=4 d=5 e=6 R{f=7}}} S{g=8}");
     const HMENU hP = SubMenuAt(hBar, {1});
     const HMENU hQ = SubMenuAt(hBar, {1, 2});
     const HMENU hR = SubMenuAt(hBar, {1, 2, 3});
@@ -173,7 +165,7 @@ TEST_F(MenuTreeTest, FindParentMenuFindsTheEntryAPopupHangsFrom) {
 }
 
 TEST_F(MenuTreeTest, FindParentMenuOfAMenuThatHangsNowhereInTheTreeIsZero) {
-    const HMENU hBar = AttachBar({Popup("P", {Item("a", 1), Popup("Q", {Item("b", 2)})})});
+    const HMENU hBar = AttachBar("P{a=1 Q{b=2}}");
     const HMENU hDetached = CreatePopupMenu();
     AppendMenuA(hDetached, MF_STRING, 3, "c");
 
@@ -205,42 +197,36 @@ TEST_F(MenuTreeTest, FindParentMenuOfAMenuThatHangsNowhereInTheTreeIsZero) {
 TEST_F(MenuTreeTest, DeleteMenuItemRemovesTheEntryAndEveryPopupItEmptiesUpward) {
     struct Case {
         const char* what;
-        std::vector<TestSupport::Entry> tree;
+        const char* tree;
         Path menu;  // the menu holding the entry, from the bar
         int32_t position;
         std::string expected;
     };
     const Case cases[] = {
         {"one of several items: later ones move up, no cascade",
-         {Popup("P", {Item("a", 1), Item("b", 2), Item("c", 3)})},
+         "P{a=1 b=2 c=3}",
          {0},
          0,
          "P{b=2 c=3}"},
-        {"the last position of a popup",
-         {Popup("P", {Item("a", 1), Item("b", 2)})},
-         {0},
-         1,
-         "P{a=1}"},
+        {"the last position of a popup", "P{a=1 b=2}", {0}, 1, "P{a=1}"},
         {"one level: the nested popup goes, the outer keeps its others",
-         {Popup("P", {Item("a", 1), Popup("Q", {Item("b", 2)}), Item("c", 3)})},
+         "P{a=1 Q{b=2} c=3}",
          {0, 1},
          0,
          "P{a=1 c=3}"},
         {"several levels up to a menu that keeps other entries",
-         {Item("x", 9),
-          Popup("P", {Item("a", 1), Popup("Q", {Popup("R", {Popup("S", {Item("b", 2)})})})})},
+         "x=9 P{a=1 Q{R{S{b=2}}}}",
          {1, 1, 0, 0},
          0,
          "x=9 P{a=1}"},
-        {"the last popup on the bar leaves an empty bar", {Popup("P", {Item("a", 1)})}, {0}, 0, ""},
+        {"the last popup on the bar leaves an empty bar", "P{a=1}", {0}, 0, ""},
         {"a chain up to the bar: later popups on the bar move up",
-         {Popup("A", {Item("x", 1)}), Popup("P", {Popup("Q", {Item("b", 2)})}),
-          Popup("C", {Item("y", 3)})},
+         "A{x=1} P{Q{b=2}} C{y=3}",
          {1, 0},
          0,
          "A{x=1} C{y=3}"},
-        {"the bar's only plain item: the bar hangs from nothing", {Item("t", 1)}, {}, 0, ""},
-        {"a popup entry itself", {Popup("P", {Item("a", 1)}), Item("b", 2)}, {}, 0, "b=2"},
+        {"the bar's only plain item: the bar hangs from nothing", "t=1", {}, 0, ""},
+        {"a popup entry itself", "P{a=1} b=2", {}, 0, "b=2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,16 +239,14 @@ TEST_F(MenuTreeTest, DeleteMenuItemRemovesTheEntryAndEveryPopupItEmptiesUpward) 
 
 TEST_F(MenuTreeTest, DeleteMenuItemCascadeStopsAtTheTopMenuItWasGiven) {
     // With P as the top menu, P's own entry on the bar is out of reach: P is left empty.
-    const HMENU hBar = AttachBar({Popup("P", {Popup("Q", {Item("b", 2)})}), Item("c", 3)});
+    const HMENU hBar = AttachBar("P{Q{b=2}} c=3");
     const HMENU hP = SubMenuAt(hBar, {0});
     Menu::DeleteMenuItem(hP, SubMenuAt(hBar, {0, 0}), 0);
     EXPECT_EQ(MenuTreeText(hBar), "P{} c=3");
 }
 
 TEST_F(MenuTreeTest, DeleteMenuItemDetachesPopupsAndDestroysNothing) {
-    const HMENU hBar =
-        AttachBar({Popup("P", {Popup("Q", {Item("b", 2)}), Item("c", 3)}),
-                   Popup("Keep", {Popup("Whole", {Item("d", 4), Item("e", 5)}), Item("k", 6)})});
+    const HMENU hBar = AttachBar("P{Q{b=2} c=3} Keep{Whole{d=4 e=5} k=6}");
     const HMENU hQ = SubMenuAt(hBar, {0, 0});
     const HMENU hWhole = SubMenuAt(hBar, {1, 0});
 
@@ -282,7 +266,7 @@ TEST_F(MenuTreeTest, DeleteMenuItemDetachesPopupsAndDestroysNothing) {
 
 TEST_F(MenuTreeTest, AChainThousandLevelsDeepIsSearchedDumpedAndDeleted) {
     constexpr int kDepth = 1000;
-    const HMENU hBar = AttachBar({Item("keep", 1)});
+    const HMENU hBar = AttachBar("keep=1");
     std::vector<HMENU> chain;
     HMENU hHolder = hBar;
     for (int level = 0; level < kDepth; ++level) {
@@ -504,11 +488,11 @@ TEST_F(DebugTraceTest, HeadingIsAnEmptyLineTheHeadingsAndTheirUnderlines) {
 
 TEST_F(DebugTraceTest, DumpMenuWritesOneRowPerEntryPopupRowBeforeItsBlock) {
     const std::string longCaption(300, 'L');
-    const HMENU hBar = AttachBar({Popup("P", {Item("a", 100), Popup("Q", {Item("b", 101)})}),
-                                  Item(longCaption, 102), Popup("R", {Item("  ", 103)})});
+    const HMENU hBar = AttachBar("P{a=100 Q{b=101}} " + longCaption + "=102 R{}");
     const HMENU hP = SubMenuAt(hBar, {0});
     const HMENU hQ = SubMenuAt(hBar, {0, 1});
     const HMENU hR = SubMenuAt(hBar, {2});
+    AppendMenuA(hR, MF_STRING, 103, "  ");  // a caption of blanks, which the notation cannot hold
     const std::string before = MenuTreeText(hBar);
 
     Menu::DumpMenu(hBar);
@@ -530,7 +514,7 @@ TEST_F(DebugTraceTest, DumpMenuWritesOneRowPerEntryPopupRowBeforeItsBlock) {
 }
 
 TEST_F(DebugTraceTest, DumpMenuOfAnEmptyOrInvalidMenuWritesNoRows) {
-    const HMENU hBar = AttachBar({});
+    const HMENU hBar = AttachBar("");
     Menu::DumpMenu(hBar);
     Menu::DumpMenu(TestSupport::StaleMenuHandle());
     Menu::DumpMenu(HMENU{});
@@ -541,7 +525,7 @@ TEST_F(DebugTraceTest, NothingIsWrittenWhenDebugOutputIsOff) {
     if constexpr (Forms::Debug::Enabled) {
         GTEST_SKIP() << "a debugging build writes the trace";
     } else {
-        AttachBar({Popup("P", {Item("a", 100)}), Item("b", 101)});
+        AttachBar("P{a=100} b=101");
         Menu::WriteTraceHeading();
         Menu::DumpMenu(GetMenu(hWnd));
         EXPECT_EQ(sink.str(), "");

@@ -15,14 +15,12 @@
 #include "platform/forms_runtime/runtime_types.h"
 #include "platform/window_service/window_service.h"
 #include "tests/support/counters.h"
-#include "tests/support/menu_builder.h"
 #include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
 
 namespace {
 
 using Forms::Integer;
-using TestSupport::Item;
 using TestSupport::MenuTreeText;
 using TestSupport::SetCounters;
 
@@ -333,7 +331,7 @@ TEST_F(NewEntriesTest, AddSubMenuAttachesAPopupWithOneNewItem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetCounters(0, 0, 0);
-        const HMENU hParent = TestSupport::BuildBar({Item("A", 1), Item("B", 2)});
+        const HMENU hParent = TestSupport::BuildBar("A=1 B=2");
         Menu::AddSubMenu(hParent, "P", "I", c.position);
         EXPECT_EQ(MenuTreeText(hParent), c.expected);
         EXPECT_EQ(Menu::MenuIdCounter, 100);
@@ -353,7 +351,7 @@ TEST_F(NewEntriesTest, AddSubMenuDrawsFromTheOneIdentifierSequence) {
 }
 
 TEST_F(NewEntriesTest, AddSubMenuThatOverflowsLeavesTheTreeAndNoPopupBehind) {
-    const HMENU hParent = TestSupport::BuildBar({Item("A", 1)});
+    const HMENU hParent = TestSupport::BuildBar("A=1");
     Menu::MenuIdCounter = 32767;
     const HMENU hBefore = CreatePopupMenu();
     ExpectOverflow([&] { Menu::AddSubMenu(hParent, "P", "I", 0); });

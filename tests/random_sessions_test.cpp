@@ -1,13 +1,17 @@
 // Random sessions of a person with the program, checked step by step against the reference
 // model (tests/reference_model.h).
 //
-// A seeded generator presses "Add Item to Menu Bar", clicks menu items (live ones, deleted ones,
-// identifiers that never existed, the design-time item) and dumps the tree; every modal window
-// the model expects is answered through its widgets. Some clicks are double or triple clicks
-// handed to Qt before the program handles any of them, and while some modal windows are up the
-// main window gets clicks, keys and a screen reader's Press, which must all come to nothing. After
-// every step the live tree read through the window and menu service must equal the model, and the
-// service's invariants hold.
+// A seeded generator (tests/session_steps.h) presses "Add Item to Menu Bar", clicks menu items
+// (live ones, deleted ones, identifiers that never existed, the design-time item) and dumps the
+// tree; every modal window the model expects is answered through its widgets. Some clicks are
+// double or triple clicks handed to Qt before the program handles any of them, and while some
+// modal windows are up the main window gets clicks, keys and a screen reader's Press, which must
+// all come to nothing. After every step the live tree read through the window and menu service
+// must equal the model, and the service's invariants hold.
+//
+// The pieces: the generator says what a person does; a StepPlayer does it through the real
+// widgets and sees what opens; StepChecks compares the program with the model after every step;
+// a FailureReport says how to replay a failure; a Session runs one seed with them.
 //
 //   ORVANE_SESSION_SEED=<n>   run just that seed (a failure prints the seed that replays it)
 //   ORVANE_SESSION_STEPS=<n>  steps per seed
@@ -31,7 +35,6 @@
 #include <deque>
 #include <iostream>
 #include <optional>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -44,12 +47,13 @@
 #include "platform/qt/service_menu.h"
 #include "platform/window_service/window_service_audit.h"
 #include "tests/reference_model.h"
-#include "tests/support/captions.h"
+#include "tests/session_steps.h"
 #include "tests/support/clicks.h"
 #include "tests/support/counters.h"
 #include "tests/support/dialog_options.h"
 #include "tests/support/draw_counter.h"
 #include "tests/support/lines.h"
+#include "tests/support/live_tree.h"
 #include "tests/support/menu_bar.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_forms.h"
@@ -63,6 +67,9 @@ using Reference::Entry;
 using Reference::Modal;
 using Reference::PromptAnswer;
 using Reference::PromptReply;
+using Sessions::Delivery;
+using Sessions::Intrusion;
+using Sessions::Step;
 
 namespace {
 
@@ -74,65 +81,7 @@ std::optional<uint64_t> EnvNumber(const char* name) {
     return std::strtoull(value, nullptr, 10);
 }
 
-// Reproducible on every standard library: the engine is fully specified, and the reductions
-// below are our own.
-class Rng {
-  public:
-    explicit Rng(uint64_t seed) : engine_(seed) {}
-    uint64_t Below(uint64_t n) { return n == 0 ? 0 : engine_() % n; }
-    bool Chance(int percent) { return Below(100) < static_cast<uint64_t>(percent); }
-    // An index drawn by weight.
-    size_t Weighted(const std::vector<int>& weights) {
-        int total = 0;
-        for (const int w : weights) {
-            total += w;
-        }
-        int pick = static_cast<int>(Below(static_cast<uint64_t>(total)));
-        for (size_t i = 0; i < weights.size(); ++i) {
-            if (pick < weights[i]) {
-                return i;
-            }
-            pick -= weights[i];
-        }
-        return weights.size() - 1;
-    }
-
-  private:
-    std::mt19937_64 engine_;
-};
-
-// ---- The live tree, read through the service ---------------------------------------------------
-
-// Reads a menu and everything below it. A popup met a second time (named by two entries, or
-// hanging inside itself) is reported and not read again, so a broken tree cannot loop.
-std::vector<Entry> ReadMenu(HMENU hMenu, std::set<uint32_t>& seen,
-                            std::vector<std::string>& problems) {
-    std::vector<Entry> entries;
-    const int count = GetMenuItemCount(hMenu);
-    for (int position = 0; position < count; ++position) {
-        Entry entry;
-        entry.caption = CaptionAt(hMenu, position);
-        const int id = GetMenuItemID(hMenu, position);
-        const HMENU hPopup = GetSubMenu(hMenu, position);
-        if (hPopup) {
-            entry.popup = true;
-            entry.handle = hPopup.value;
-            if (id != -1) {
-                problems.push_back("a popup entry reads identifier " + std::to_string(id));
-            }
-            if (!seen.insert(hPopup.value).second) {
-                problems.push_back("popup " + std::to_string(hPopup.value) +
-                                   " hangs from two entries or inside itself");
-            } else {
-                entry.entries = ReadMenu(hPopup, seen, problems);
-            }
-        } else {
-            entry.id = id;
-        }
-        entries.push_back(std::move(entry));
-    }
-    return entries;
-}
+// ---- The live tree against the model ------------------------------------------------------------
 
 // Same shape, captions and identifiers. Handles: a popup the model has not seen yet takes the
 // live one, which must be new to the session; a known one must not have changed.
@@ -184,7 +133,7 @@ bool SameTree(const std::vector<Entry>& a, const std::vector<Entry>& b) {
     return true;
 }
 
-// ---- The screen -------------------------------------------------------------------------------
+// ---- The screen ---------------------------------------------------------------------------------
 
 MenuBarWidget* ScreenMenuBar() {
     return ScreenMenuBarOf(Main().hWnd());
@@ -210,104 +159,13 @@ QString ShownTitle(QWidget* window) {
     return window->windowHandle() ? window->windowHandle()->title() : window->windowTitle();
 }
 
-// ---- Captions a person types
-// ----------------------------------------------------------------------
-
-std::string RandomCaption(Rng& rng) {
-    static const std::vector<std::string> pieces = {
-        "File",
-        "Edit",
-        "View",
-        "Open",
-        "Save as",
-        "Tools",
-        "&Help",
-        "&&",
-        "a&b",
-        "Caf\u00e9",
-        "\u65e5\u672c\u8a9e",
-        "\U0001F600",
-        "\u05e9\u05dc\u05d5\u05dd",
-        "e\u0301",
-        "  ",
-        "Item_07",
-        "42",
-        "-1",
-        "[*]",
-        "%s",
-        "\\",
-        "x",
-        "Submenu_01",
-    };
-    std::string caption;
-    if (rng.Chance(3)) {
-        // Long enough to be cut when read back, with multi-byte characters around the cut.
-        const size_t target = 240 + rng.Below(80);
-        while (caption.size() < target) {
-            caption += pieces[rng.Below(pieces.size())];
-        }
-        return caption;
-    }
-    const uint64_t count = 1 + rng.Below(3);
-    for (uint64_t i = 0; i < count; ++i) {
-        caption += (i > 0 && rng.Chance(50) ? " " : "") + pieces[rng.Below(pieces.size())];
-    }
-    return caption;
+// The main window's window on the screen, or nullptr.
+QWindow* MainWindowHandle() {
+    QWidget* window = MainWindow();
+    return window ? window->windowHandle() : nullptr;
 }
 
-PromptAnswer RandomPromptAnswer(Rng& rng) {
-    switch (rng.Weighted({50, 5, 20, 8, 7, 5, 5})) {
-        case 0:
-            return {PromptReply::Text, RandomCaption(rng)};
-        case 1:
-            return {PromptReply::EnterText, RandomCaption(rng)};
-        case 2:
-            return {PromptReply::KeepDefault, ""};
-        case 3:
-            return {PromptReply::Cancel, ""};
-        case 4:
-            return {PromptReply::Emptied, ""};
-        case 5:
-            return {PromptReply::CloseBox, ""};
-        default:
-            return {PromptReply::Esc, ""};
-    }
-}
-
-std::string Describe(const PromptAnswer& answer) {
-    switch (answer.reply) {
-        case PromptReply::Text:
-            return "OK " + Reference::Quote(answer.text);
-        case PromptReply::EnterText:
-            return "Enter " + Reference::Quote(answer.text);
-        case PromptReply::KeepDefault:
-            return "OK keeping the default";
-        case PromptReply::Cancel:
-            return "Cancel";
-        case PromptReply::Emptied:
-            return "OK with the field emptied";
-        case PromptReply::CloseBox:
-            return "close box";
-        case PromptReply::Esc:
-            return "Esc";
-    }
-    return "?";
-}
-
-std::string Describe(const DialogAnswer& answer) {
-    const std::string option = kDialogOptions[answer.option].toStdString();
-    switch (answer.reply) {
-        case DialogReply::Ok:
-            return "\"" + option + "\" Ok";
-        case DialogReply::OkUntouched:
-            return "Ok untouched";
-        case DialogReply::CloseBox:
-            return "close box";
-        case DialogReply::SelectThenClose:
-            return "\"" + option + "\" then close box";
-    }
-    return "?";
-}
+// ---- Answering the modal windows ----------------------------------------------------------------
 
 ModalAnswer PromptAnswerFor(const PromptAnswer& answer) {
     switch (answer.reply) {
@@ -371,6 +229,43 @@ Modal Observe(QWidget* window) {
     return seen;
 }
 
+// ---- Describing a step, for the failure report --------------------------------------------------
+
+std::string Describe(const PromptAnswer& answer) {
+    switch (answer.reply) {
+        case PromptReply::Text:
+            return "OK " + Reference::Quote(answer.text);
+        case PromptReply::EnterText:
+            return "Enter " + Reference::Quote(answer.text);
+        case PromptReply::KeepDefault:
+            return "OK keeping the default";
+        case PromptReply::Cancel:
+            return "Cancel";
+        case PromptReply::Emptied:
+            return "OK with the field emptied";
+        case PromptReply::CloseBox:
+            return "close box";
+        case PromptReply::Esc:
+            return "Esc";
+    }
+    return "?";
+}
+
+std::string Describe(const DialogAnswer& answer) {
+    const std::string option = kDialogOptions[answer.option].toStdString();
+    switch (answer.reply) {
+        case DialogReply::Ok:
+            return "\"" + option + "\" Ok";
+        case DialogReply::OkUntouched:
+            return "Ok untouched";
+        case DialogReply::CloseBox:
+            return "close box";
+        case DialogReply::SelectThenClose:
+            return "\"" + option + "\" then close box";
+    }
+    return "?";
+}
+
 std::string Describe(const Modal& modal) {
     const char* kinds[] = {"dialog", "prompt", "message box"};
     std::string text = std::string(kinds[modal.kind]) + " " + Reference::Quote(modal.title);
@@ -383,70 +278,40 @@ std::string Describe(const Modal& modal) {
     return text;
 }
 
-// ---- One session
-// ---------------------------------------------------------------------------------
+std::string DescribeAnswers(const Reference::Outcome& expected, const DialogAnswer& dialog) {
+    std::string text;
+    for (const Modal& modal : expected.modals) {
+        text += "; ";
+        if (modal.kind == Modal::Dialog) {
+            text += "dialog: " + Describe(dialog);
+        } else if (modal.kind == Modal::Prompt) {
+            text += "prompt: " + Describe(modal.answer);
+        } else {
+            text += "overflow reported";
+        }
+    }
+    return text;
+}
 
-// How a menu command reaches the main window.
-enum class Delivery {
-    Send,    // SendMessageA inside the event boundary, as the window system dispatches it
-    Post,    // queued for the window, as the screen's menus deliver it
-    Screen,  // the real QAction of the screen's menu bar, its popups opened on the way
-    Mouse,   // the same popups opened, and the mouse pressed and released on the item
-    Burst,   // the same popups opened, and two or three quick clicks on the item at once
-};
-const char* Name(Delivery delivery) {
-    switch (delivery) {
-        case Delivery::Send:
-            return "SendMessageA";
-        case Delivery::Post:
-            return "queued";
-        case Delivery::Screen:
-            return "on screen";
-        case Delivery::Mouse:
-            return "mouse";
-        case Delivery::Burst:
-            return "double or triple click";
+std::string Describe(const Step& step) {
+    const std::string delivery = std::string(" (") + Sessions::Name(step.delivery) + ")";
+    switch (step.kind) {
+        case Step::Kind::Add:
+            return "Add Item to Menu Bar";
+        case Step::Kind::Click:
+            return "click #" + std::to_string(static_cast<int32_t>(step.wParam)) + delivery;
+        case Step::Kind::ClickNowhere:
+            return "click nowhere, wParam " + std::to_string(step.wParam) + delivery;
+        case Step::Kind::Dump:
+            return "Dump  to Debug Window";
+        case Step::Kind::StrayCommand:
+            return "stray command -1" + delivery;
     }
     return "?";
 }
 
-struct Target {
-    std::vector<int> path;  // from the menu bar to the item
-    int32_t id = 0;
-};
+// ---- What the sessions did, for the summary line ------------------------------------------------
 
-void CollectItems(const std::vector<Entry>& menu, std::vector<int>& path,
-                  std::vector<Target>& items) {
-    for (size_t i = 0; i < menu.size(); ++i) {
-        path.push_back(static_cast<int>(i));
-        if (menu[i].popup) {
-            CollectItems(menu[i].entries, path, items);
-        } else {
-            items.push_back({path, menu[i].id});
-        }
-        path.pop_back();
-    }
-}
-
-size_t Depth(const std::vector<Entry>& menu) {
-    size_t depth = 0;
-    for (const Entry& entry : menu) {
-        if (entry.popup) {
-            depth = std::max(depth, 1 + Depth(entry.entries));
-        }
-    }
-    return depth;
-}
-
-size_t CountEntries(const std::vector<Entry>& menu) {
-    size_t count = menu.size();
-    for (const Entry& entry : menu) {
-        count += CountEntries(entry.entries);
-    }
-    return count;
-}
-
-// What the sessions did, for the summary line.
 struct Tally {
     int adds = 0, clicks = 0, onScreen = 0, nowhere = 0, dumps = 0, overflows = 0, detached = 0;
     int bursts = 0, intrusions = 0;
@@ -461,178 +326,180 @@ struct Tally {
     }
 };
 
-struct Result {
-    bool passed = true;
-    int steps = 0;
-    Tally tally;
+size_t Depth(const std::vector<Entry>& menu) {
+    size_t depth = 0;
+    for (const Entry& entry : menu) {
+        if (entry.popup) {
+            depth = std::max(depth, 1 + Depth(entry.entries));
+        }
+    }
+    return depth;
+}
+
+// ---- Carrying a step out ------------------------------------------------------------------------
+
+// What a step did, as the checks need it.
+struct Played {
+    std::vector<Modal> seen;  // the modal windows, as each showed when its answer came
+    bool redrawn = false;     // DrawMenuBar ran for the main window
+    // Found on the way: what the screen's popups show, opened down to the item clicked.
+    std::vector<std::string> problems;
+    std::vector<std::string> written;  // a dump: the lines it wrote
 };
 
-class Session {
+// Gives a step to the program as a person does, through the real widgets, and answers each
+// modal window the model expects through its widgets.
+class StepPlayer {
   public:
-    Session(uint64_t seed, int steps)
-        : seed_(seed), steps_(steps), rng_(seed), model_(StartCounters(seed, rng_), DesignId()) {}
+    StepPlayer(Sessions::StepGenerator& generator, Tally& tally)
+        : generator_(generator), tally_(tally) {}
 
-    Result Run() {
-        // The runtime also writes each error report to standard error; that is kept for the
-        // failure report instead of filling the log.
-        struct KeepErrors {
-            std::streambuf* saved;
-            ~KeepErrors() { std::cerr.rdbuf(saved); }
-        } keepErrors{std::cerr.rdbuf(errors_.rdbuf())};
-        const Reference::Counters start = model_.CountersNow();
-        SetCounters(start.menuId, start.itemName, start.submenuName);
-        previous_ = start;
-        Main().Load();
-        Settle();
-        heading_ = Heading();
-        clientSize_ = Forms::QtRendering::FormClientArea(Main().hWnd())->size();
-
-        Result result;
-        for (step_ = 1; step_ <= steps_ && result.passed; ++step_) {
-            result.passed = Step();
-            result.steps = step_;
+    // Before the model takes the step: a menu command given on the screen opens the popups down
+    // to its item first, as a person does, and they must show the tree as it is.
+    void Begin(const Step& step, const std::vector<Entry>& bar) {
+        played_ = {};
+        action_ = nullptr;
+        barItem_ = -1;
+        opened_.clear();
+        if (step.kind != Step::Kind::Add &&
+            (step.delivery == Delivery::Screen || step.delivery == Delivery::Mouse ||
+             step.delivery == Delivery::Burst)) {
+            action_ = OpenPathOnScreen(step.path, bar, played_.problems);
         }
-        tally_.detached = static_cast<int>(model_.Detached().size());
-        result.tally = tally_;
-        if (result.passed) {
-            result.passed = CheckAllDetached();
-        }
-        if (result.passed) {
-            result.passed = CloseMainWindow();
-        }
-        Main().Unload();
-        Settle();
-        // Nothing in the program destroys a detached popup; the session cleans up after itself.
-        for (const Entry& popup : model_.Detached()) {
-            DestroyMenu(HMENU{popup.handle});
-        }
-        return result;
     }
+
+    // Gives the step, now that the model says which modal windows it opens. Returns why, when the
+    // step could not be given at all.
+    std::optional<std::string> Give(const Step& step, const Reference::Outcome& expected) {
+        if (step.kind == Step::Kind::Add) {
+            return PressAdd(expected, step.dialog);
+        }
+        Command(step, expected);
+        return std::nullopt;
+    }
+
+    // Presses "Dump  to Debug Window" and keeps what the dump writes. Returns why, when there is
+    // no button to press.
+    std::optional<std::string> Dump() {
+        played_ = {};
+        QPushButton* button = MainButton("Dump  to Debug Window");
+        if (!button) {
+            return "no button \"Dump  to Debug Window\" on screen";
+        }
+        std::ostringstream trace;
+        std::ostream* previous = Forms::Debug::SetSink(&trace);
+        button->click();
+        Settle();
+        Forms::Debug::SetSink(previous);
+        played_.written = Lines(trace.str());
+        return std::nullopt;
+    }
+
+    // The session ends as a person ends it, with the main window's close box.
+    static void CloseMainWindow() {
+        Forms::QtRendering::FormWidget(Main().hWnd())->close();
+        for (int i = 0; i < 100 && Main().IsLoaded(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+
+    // What the last step did. The answers write into it while its modal windows are up.
+    const Played& Last() const { return played_; }
 
   private:
-    static int32_t DesignId() { return Main().mnuMenuItem.CommandId(); }
-
-    // One seed in four starts with every counter close to its end, so the overflows come
-    // within a short session too.
-    static Reference::Counters StartCounters(uint64_t seed, Rng& rng) {
-        Reference::Counters start;
-        if (seed % 4 == 3) {
-            start.menuId = 32767 - static_cast<int32_t>(rng.Below(40));
-            start.itemName = 32767 - static_cast<int32_t>(rng.Below(90));
-            start.submenuName = 32767 - static_cast<int32_t>(rng.Below(40));
+    std::optional<std::string> PressAdd(const Reference::Outcome& expected,
+                                        const DialogAnswer& dialog) {
+        QPushButton* button = MainButton("Add Item to Menu Bar");
+        if (!button) {
+            return "no button \"Add Item to Menu Bar\" on screen";
         }
-        return start;
+        DrawCounter draws(Main().hWnd());
+        Arm(expected, dialog);
+        // Now and then a double or triple click, all of it given before any is handled: still
+        // one prompt chain.
+        QWindow* window = MainWindowHandle();
+        if (window && generator_.AddByBurst()) {
+            ++tally_.bursts;
+            Burst(window, window->mapFromGlobal(button->mapToGlobal(button->rect().center())),
+                  generator_.BurstClicks());
+        } else {
+            button->click();
+        }
+        WaitUntilAnswered(10000);
+        Settle();
+        played_.redrawn = draws.count > 0;
+        return std::nullopt;
     }
 
-    static std::vector<std::string> Heading() {
-        std::ostringstream heading;
-        std::ostream* previous = Forms::Debug::SetSink(&heading);
-        Menu::WriteTraceHeading();
-        Forms::Debug::SetSink(previous);
-        return Lines(heading.str());
+    void Command(const Step& step, const Reference::Outcome& expected) {
+        DrawCounter draws(Main().hWnd());
+        Arm(expected, step.dialog);
+        const HWND hWnd = Main().hWnd();
+        switch (step.delivery) {
+            case Delivery::Send:
+                Forms::RunEvent([&] { SendMessageA(hWnd, WM_COMMAND, step.wParam, 0); });
+                break;
+            case Delivery::Post:
+                Forms::QtRendering::PostMessageQueued(hWnd, WM_COMMAND, step.wParam, 0);
+                break;
+            case Delivery::Screen:
+                if (action_) {
+                    ++tally_.onScreen;
+                    action_->trigger();
+                } else if (barItem_ >= 0) {
+                    ++tally_.onScreen;
+                    ScreenMenuBar()->Trigger(barItem_);
+                }
+                std::for_each(opened_.rbegin(), opened_.rend(), [](QMenu* menu) { menu->hide(); });
+                break;
+            case Delivery::Burst:
+                // An item of a popup; one on the bar itself is clicked once, below.
+                if (action_ && !opened_.empty()) {
+                    ++tally_.onScreen;
+                    ++tally_.bursts;
+                    // The burst is handled through to its last modal window, meanwhile the bar
+                    // may let go of the popups it closed.
+                    const std::vector<QPointer<QMenu>> popups(opened_.begin(), opened_.end());
+                    QMenu* menu = opened_.back();
+                    Burst(menu->windowHandle(),
+                          menu->actionGeometry(action_).intersected(menu->rect()).center(),
+                          generator_.BurstClicks());
+                    // NOLINTNEXTLINE(modernize-loop-convert): no views::reverse in clang 14
+                    for (auto popup = popups.rbegin(); popup != popups.rend(); ++popup) {
+                        if (*popup) {
+                            (*popup)->hide();
+                        }
+                    }
+                    break;
+                }
+                [[fallthrough]];
+            case Delivery::Mouse:
+                if (action_) {
+                    ++tally_.onScreen;
+                    ClickEntry(opened_.back(), action_);
+                } else if (barItem_ >= 0) {
+                    // An item on the menu bar itself (put there next to a popup entry by the
+                    // stray command -1) is clicked on the bar.
+                    ++tally_.onScreen;
+                    ClickEntry(ScreenMenuBar(), barItem_);
+                }
+                // A click on an item closes the whole chain of popups; make sure of it.
+                std::for_each(opened_.rbegin(), opened_.rend(), [](QMenu* menu) { menu->hide(); });
+                break;
+        }
+        WaitUntilAnswered(10000);
+        Settle();
+        played_.redrawn = draws.count > 0;
     }
 
-    // ---- Generating a step ----
-
-    bool Step() {
-        std::vector<Target> items;
-        std::vector<int> path;
-        CollectItems(model_.Bar(), path, items);
-        const size_t entries = CountEntries(model_.Bar());
-
-        const int addWeight = entries < 8 ? 20 : entries > 60 ? 2 : seed_ % 3 == 2 ? 3 : 10;
-        const int clickWeight = items.empty() ? 0 : 65;
-        switch (rng_.Weighted({addWeight, clickWeight, 10, 4, 1})) {
-            case 0:
-                ++tally_.adds;
-                return PressAdd();
-            case 1:
-                ++tally_.clicks;
-                return ClickLive(items[rng_.Below(items.size())], entries);
-            case 2:
-                ++tally_.nowhere;
-                return ClickNowhere(items);
-            case 3:
-                ++tally_.dumps;
-                return Dump();
-            default:
-                // No person can send this one: wParam 0xFFFFFFFF is identifier -1, which the
-                // search matches with the first popup entry in pre-order.
-                return Command(0xFFFFFFFFu, RandomDialogAnswer(entries), Delivery::Send, nullptr,
-                               "stray command -1");
-        }
-    }
-
-    DialogAnswer RandomDialogAnswer(size_t entries) {
-        // Every third seed builds deep: mostly sub-menus, few deletions until the tree is big.
-        const bool deep = seed_ % 3 == 2;
-        const int deleteWeight = entries > (deep ? 90 : 40) ? 45 : deep ? 6 : 18;
-        const int subMenuWeight = deep ? 30 : 10;
-        switch (rng_.Weighted({80, 3, 3, 4})) {
-            case 0:
-                return {DialogReply::Ok,
-                        static_cast<int>(rng_.Weighted(
-                            {5, 15, 15, subMenuWeight, subMenuWeight, deleteWeight}))};
-            case 1:
-                return {DialogReply::OkUntouched, 0};
-            case 2:
-                return {DialogReply::CloseBox, 0};
-            default:
-                return {DialogReply::SelectThenClose, static_cast<int>(1 + rng_.Below(5))};
-        }
-    }
-
-    std::deque<PromptAnswer> RandomPromptAnswers() {
-        return {RandomPromptAnswer(rng_), RandomPromptAnswer(rng_)};
-    }
-
-    bool ClickLive(const Target& target, size_t entries) {
-        const DialogAnswer dialog = RandomDialogAnswer(entries);
-        const auto delivery = static_cast<Delivery>(rng_.Below(5));
-        return Command(static_cast<uint32_t>(target.id), dialog, delivery, &target.path,
-                       "click #" + std::to_string(target.id));
-    }
-
-    // An identifier no item has now: one handed out and deleted since, the design-time item's
-    // while it is not on the menu bar, a live one with a high word, or one never handed out.
-    bool ClickNowhere(const std::vector<Target>& items) {
-        std::set<int32_t> live;
-        for (const Target& item : items) {
-            live.insert(item.id);
-        }
-        std::vector<uint32_t> choices = {0, 99, 32768, 65535};
-        for (const int32_t id : model_.HandedOut()) {
-            if (!live.count(id)) {
-                choices.push_back(static_cast<uint32_t>(id));
-            }
-        }
-        if (!live.count(DesignId())) {
-            choices.push_back(static_cast<uint32_t>(DesignId()));
-        }
-        if (!items.empty()) {
-            choices.push_back(0x10000u + static_cast<uint32_t>(items[rng_.Below(items.size())].id));
-        }
-        // Deleted identifiers are the interesting ones: pick among them half the time.
-        const size_t fixed = 4;
-        size_t pick = rng_.Below(choices.size());
-        if (choices.size() > fixed && rng_.Chance(50)) {
-            pick = fixed + rng_.Below(choices.size() - fixed);
-        }
-        const uint32_t wParam = choices[pick];
-        const Delivery delivery = rng_.Chance(50) ? Delivery::Send : Delivery::Post;
-        return Command(wParam, RandomDialogAnswer(CountEntries(model_.Bar())), delivery, nullptr,
-                       "click nowhere, wParam " + std::to_string(wParam));
-    }
-
-    // ---- Carrying a step out ----
-
-    void Arm(const Reference::Outcome& expected, const DialogAnswer* dialog) {
-        seen_.clear();
+    // One answer for each modal window the model expects, recording what the window showed.
+    void Arm(const Reference::Outcome& expected, const DialogAnswer& dialog) {
+        played_.seen.clear();
         for (const Modal& modal : expected.modals) {
             ModalAnswer answer;
             switch (modal.kind) {
                 case Modal::Dialog:
-                    answer = DialogAnswerFor(*dialog);
+                    answer = DialogAnswerFor(dialog);
                     break;
                 case Modal::Prompt:
                     answer = PromptAnswerFor(modal.answer);
@@ -643,13 +510,12 @@ class Session {
             }
             // Now and then the main window gets input while the modal window is up; it must
             // come to nothing, so the model expects nothing of it.
-            const int intrusion =
-                rng_.Chance(10) ? static_cast<int>(rng_.Weighted({4, 3, 3, 1})) : -1;
+            const std::optional<Intrusion> intrusion = generator_.IntrusionWhileModal();
             AnswerNextModal([this, answer, intrusion](QWidget* window) {
-                seen_.push_back(Observe(window));
-                if (intrusion >= 0) {
+                played_.seen.push_back(Observe(window));
+                if (intrusion) {
                     ++tally_.intrusions;
-                    Intrude(intrusion);
+                    Intrude(*intrusion);
                     Settle();
                 }
                 if (window->isVisible()) {
@@ -659,27 +525,22 @@ class Session {
         }
     }
 
-    static QWindow* MainWindowHandle() {
-        QWidget* window = MainWindow();
-        return window ? window->windowHandle() : nullptr;
-    }
-
     // Input to the main window that a modal window disables.
-    static void Intrude(int kind) {
+    static void Intrude(Intrusion intrusion) {
         QWindow* window = MainWindowHandle();
         QPushButton* add = MainButton("Add Item to Menu Bar");
         if (!window || !add) {
             return;
         }
-        switch (kind) {
-            case 0:
+        switch (intrusion) {
+            case Intrusion::DoubleClickAdd:
                 Burst(window, window->mapFromGlobal(add->mapToGlobal(add->rect().center())), 2);
                 break;
-            case 1:
+            case Intrusion::SpaceOnAdd:
                 add->setFocus();
                 QTest::keyClick(window, Qt::Key_Space);
                 break;
-            case 2:
+            case Intrusion::PressBarEntry:
                 // The bar's first entry, and an item of the popup if that opens.
                 if (MenuBarWidget* bar = ScreenMenuBar(); bar && bar->EntryCount() > 0) {
                     AccessiblePress(bar, 0);
@@ -694,7 +555,7 @@ class Session {
                     }
                 }
                 break;
-            default:
+            case Intrusion::PressAdd:
                 // The button lets go of a Press a moment later.
                 AccessiblePress(add);
                 QTest::qWait(150);
@@ -702,147 +563,34 @@ class Session {
         }
     }
 
-    std::string DescribeAnswers(const Reference::Outcome& expected, const DialogAnswer* dialog) {
-        std::string text;
-        for (const Modal& modal : expected.modals) {
-            text += "; ";
-            if (modal.kind == Modal::Dialog) {
-                text += "dialog: " + Describe(*dialog);
-            } else if (modal.kind == Modal::Prompt) {
-                text += "prompt: " + Describe(modal.answer);
-            } else {
-                text += "overflow reported";
-            }
-        }
-        return text;
-    }
-
-    bool PressAdd() {
-        QPushButton* button = MainButton("Add Item to Menu Bar");
-        const Reference::Outcome expected = model_.PressAdd(RandomPromptAnswers());
-        Note("Add Item to Menu Bar" + DescribeAnswers(expected, nullptr));
-        if (!button) {
-            return Fail({"no button \"Add Item to Menu Bar\" on screen"});
-        }
-        DrawCounter draws(Main().hWnd());
-        Arm(expected, nullptr);
-        // One time in eight a double or triple click, all of it given before any is handled:
-        // still one prompt chain.
-        QWindow* window = MainWindowHandle();
-        if (window && rng_.Chance(12)) {
-            ++tally_.bursts;
-            Burst(window, window->mapFromGlobal(button->mapToGlobal(button->rect().center())),
-                  static_cast<int>(2 + rng_.Below(2)));
-        } else {
-            button->click();
-        }
-        WaitUntilAnswered(10000);
-        Settle();
-        return Check(expected, draws.count > 0, {});
-    }
-
-    bool Command(uint32_t wParam, const DialogAnswer& dialog, Delivery delivery,
-                 const std::vector<int>* path, const std::string& what) {
-        std::vector<std::string> problems;
-        // Open the popups along the path first, as a person does, and see what they show.
-        QAction* action = nullptr;
-        int barItem = -1;
-        std::vector<QMenu*> opened;
-        if (delivery == Delivery::Screen || delivery == Delivery::Mouse ||
-            delivery == Delivery::Burst) {
-            action = OpenOnScreen(*path, opened, barItem, problems);
-        }
-        const Reference::Outcome expected =
-            model_.MenuCommand(wParam, dialog, RandomPromptAnswers());
-        Note(what + " (" + Name(delivery) + ")" + DescribeAnswers(expected, &dialog));
-
-        DrawCounter draws(Main().hWnd());
-        Arm(expected, &dialog);
-        const HWND hWnd = Main().hWnd();
-        switch (delivery) {
-            case Delivery::Send:
-                Forms::RunEvent([&] { SendMessageA(hWnd, WM_COMMAND, wParam, 0); });
-                break;
-            case Delivery::Post:
-                Forms::QtRendering::PostMessageQueued(hWnd, WM_COMMAND, wParam, 0);
-                break;
-            case Delivery::Screen:
-                if (action) {
-                    ++tally_.onScreen;
-                    action->trigger();
-                } else if (barItem >= 0) {
-                    ++tally_.onScreen;
-                    ScreenMenuBar()->Trigger(barItem);
-                }
-                std::for_each(opened.rbegin(), opened.rend(), [](QMenu* menu) { menu->hide(); });
-                break;
-            case Delivery::Burst:
-                // An item of a popup; one on the bar itself is clicked once, below.
-                if (action && !opened.empty()) {
-                    ++tally_.onScreen;
-                    ++tally_.bursts;
-                    // The burst is handled through to its last modal window, meanwhile the bar
-                    // may let go of the popups it closed.
-                    const std::vector<QPointer<QMenu>> popups(opened.begin(), opened.end());
-                    QMenu* menu = opened.back();
-                    Burst(menu->windowHandle(),
-                          menu->actionGeometry(action).intersected(menu->rect()).center(),
-                          static_cast<int>(2 + rng_.Below(2)));
-                    // NOLINTNEXTLINE(modernize-loop-convert): no views::reverse in clang 14
-                    for (auto popup = popups.rbegin(); popup != popups.rend(); ++popup) {
-                        if (*popup) {
-                            (*popup)->hide();
-                        }
-                    }
-                    break;
-                }
-                [[fallthrough]];
-            case Delivery::Mouse:
-                if (action) {
-                    ++tally_.onScreen;
-                    ClickEntry(opened.back(), action);
-                } else if (barItem >= 0) {
-                    // An item on the menu bar itself (put there next to a popup entry by the
-                    // stray command -1) is clicked on the bar.
-                    ++tally_.onScreen;
-                    ClickEntry(ScreenMenuBar(), barItem);
-                }
-                // A click on an item closes the whole chain of popups; make sure of it.
-                std::for_each(opened.rbegin(), opened.rend(), [](QMenu* menu) { menu->hide(); });
-                break;
-        }
-        WaitUntilAnswered(10000);
-        Settle();
-        return Check(expected, draws.count > 0, problems);
-    }
-
-    // Opens the popups down to the item's menu; returns the item's action, or nullptr. An item on
-    // the bar itself has no action: its position on the bar goes to `barItem`. An entry that the
-    // bar's rows have no room for is reached through the bar's overflow popup.
-    QAction* OpenOnScreen(const std::vector<int>& path, std::vector<QMenu*>& opened, int& barItem,
-                          std::vector<std::string>& problems) {
+    // Opens the popups down to the item's menu (`opened_`), checking each against the model's
+    // tree; returns the item's action, or nullptr. An item on the bar itself has no action: its
+    // position on the bar goes to `barItem_`. An entry that the bar's rows have no room for is
+    // reached through the bar's overflow popup.
+    QAction* OpenPathOnScreen(const std::vector<int>& path, const std::vector<Entry>& model,
+                              std::vector<std::string>& problems) {
         MenuBarWidget* bar = ScreenMenuBar();
         if (!bar || !bar->isVisible()) {
             problems.push_back("the screen shows no menu bar");
             return nullptr;
         }
-        if (BarTexts(bar) != Captions(model_.Bar())) {
+        if (BarTexts(bar) != Captions(model)) {
             problems.push_back("on screen, level 0: the texts are not the captions");
             return nullptr;
         }
         const int top = path.front();
-        const Entry& topEntry = model_.Bar()[static_cast<size_t>(top)];
+        const Entry& topEntry = model[static_cast<size_t>(top)];
         if (bar->EntryAt(top).popup.value != (topEntry.popup ? topEntry.handle : 0)) {
             problems.push_back("on screen, level 0: entry " + std::to_string(top) +
                                " does not open the popup it stands for");
             return nullptr;
         }
         if (path.size() == 1 && top < bar->ShownCount()) {
-            barItem = top;
+            barItem_ = top;
             return nullptr;
         }
         QList<QAction*> actions;
-        const std::vector<Entry>* menu = &model_.Bar();
+        const std::vector<Entry>* menu = &model;
         size_t level = 0;
         if (top >= bar->ShownCount()) {
             // The overflow popup holds the bar's entries from the first it has no room for.
@@ -851,7 +599,7 @@ class Session {
                 problems.push_back("on screen: entry " + std::to_string(top) + " is out of reach");
                 return nullptr;
             }
-            opened.push_back(overflow);
+            opened_.push_back(overflow);
             actions = overflow->actions();
             const auto shown = static_cast<qsizetype>(bar->ShownCount());
             const std::vector<std::string> captions = Captions(*menu);
@@ -869,7 +617,7 @@ class Session {
                 return nullptr;
             }
             action->menu()->popup(overflow->mapToGlobal(QPoint(40, 0)));
-            opened.push_back(action->menu());
+            opened_.push_back(action->menu());
         } else {
             QMenu* popup = bar->Open(top);
             if (!popup) {
@@ -877,11 +625,11 @@ class Session {
                                    bar->EntryText(top).toStdString());
                 return nullptr;
             }
-            opened.push_back(popup);
+            opened_.push_back(popup);
         }
-        actions = opened.back()->actions();
+        actions = opened_.back()->actions();
         menu = &topEntry.entries;
-        QPoint at = opened.back()->mapToGlobal(QPoint(40, 0));
+        QPoint at = opened_.back()->mapToGlobal(QPoint(40, 0));
         for (level = 1; level < path.size(); ++level) {
             const std::string where = "on screen, level " + std::to_string(level);
             if (Texts(actions) != Captions(*menu)) {
@@ -904,7 +652,7 @@ class Session {
                 return nullptr;
             }
             popup->popup(at);
-            opened.push_back(popup);
+            opened_.push_back(popup);
             at += QPoint(40, 0);
             actions = popup->actions();
             menu = &entry.entries;
@@ -912,20 +660,63 @@ class Session {
         return nullptr;
     }
 
-    bool Dump() {
-        Note("Dump  to Debug Window");
-        QPushButton* button = MainButton("Dump  to Debug Window");
-        if (!button) {
-            return Fail({"no button \"Dump  to Debug Window\" on screen"});
-        }
-        seen_.clear();
-        std::ostringstream trace;
-        std::ostream* previous = Forms::Debug::SetSink(&trace);
-        button->click();
-        Settle();
-        Forms::Debug::SetSink(previous);
+    Sessions::StepGenerator& generator_;
+    Tally& tally_;
+    Played played_;
+    // The screen's popups opened on the way to the item, its action or its place on the bar.
+    std::vector<QMenu*> opened_;
+    QAction* action_ = nullptr;
+    int barItem_ = -1;
+};
 
-        std::vector<std::string> problems;
+// ---- Checking after every step ------------------------------------------------------------------
+
+// Compares the program with the model after every step: the modal windows that opened, the
+// live tree with its handles, the counters and identifiers, the screen's menu bar, the service's
+// invariants and the popups taken off the tree. Each check adds the problems it finds.
+class StepChecks {
+  public:
+    StepChecks(Reference::Model& model, Tally& tally) : model_(model), tally_(tally) {}
+
+    // Once the main window is loaded, before the first step.
+    void Start() {
+        previous_ = model_.CountersNow();
+        heading_ = Heading();
+        clientSize_ = Forms::QtRendering::FormClientArea(Main().hWnd())->size();
+    }
+
+    // After a step the model took as `expected`. A popup the model has not seen yet takes its
+    // handle from the live tree.
+    std::vector<std::string> AfterStep(const Reference::Outcome& expected, const Played& played,
+                                       bool checkRedraw = true) {
+        std::vector<std::string> problems = played.problems;
+        tally_.overflows += expected.overflowed ? 1 : 0;
+        CheckModals(expected, played, problems);
+        CheckTree(problems);
+        CheckCounters(problems);
+        CheckIdentifiers(problems);
+        if (checkRedraw && !expected.overflowed && played.redrawn != expected.redrawn) {
+            problems.push_back(played.redrawn ? "the menu bar was redrawn, expected not"
+                                              : "the menu bar was not redrawn");
+        }
+        CheckScreen(problems);
+        std::string invariant;
+        if (!CheckWindowServiceInvariants(&invariant)) {
+            problems.push_back("service invariant: " + invariant);
+        }
+        tally_.deepest = std::max(tally_.deepest, Depth(model_.Bar()));
+        tally_.longestCascade =
+            std::max(tally_.longestCascade, model_.Detached().size() - detachedChecked_);
+        // Popups taken off in this step stay as they were taken off, hanging nowhere.
+        for (; detachedChecked_ < model_.Detached().size(); ++detachedChecked_) {
+            CheckDetached(model_.Detached()[detachedChecked_], problems);
+        }
+        return problems;
+    }
+
+    // After a dump: the lines it wrote are the model's rows under the heading (none when the
+    // build writes no debug output), and nothing else changed.
+    std::vector<std::string> AfterDump(const Played& played) {
         std::vector<std::string> expected;
         if (Forms::Debug::Enabled) {
             expected = heading_;
@@ -934,10 +725,11 @@ class Session {
                     Menu::FormatTraceRow(row.caption, HMENU{row.menu}, row.id, row.position));
             }
         }
-        const std::vector<std::string> written = Lines(trace.str());
+        Played checked = played;
+        const std::vector<std::string>& written = played.written;
         if (written != expected) {
-            problems.push_back("the dump wrote " + std::to_string(written.size()) +
-                               " lines, expected " + std::to_string(expected.size()));
+            checked.problems.push_back("the dump wrote " + std::to_string(written.size()) +
+                                       " lines, expected " + std::to_string(expected.size()));
             for (size_t i = 0; i < std::max(written.size(), expected.size()); ++i) {
                 const std::string w = i < written.size() ? written[i] : "(none)";
                 const std::string e = i < expected.size() ? expected[i] : "(none)";
@@ -947,155 +739,34 @@ class Session {
                     problem += "\", expected \"";
                     problem += e;
                     problem += "\"";
-                    problems.push_back(problem);
+                    checked.problems.push_back(problem);
                     break;
                 }
             }
         }
-        Reference::Outcome none;
-        return Check(none, false, problems, /*checkRedraw=*/false);
+        return AfterStep(Reference::Outcome{}, checked, /*checkRedraw=*/false);
     }
 
-    // ---- Checking after every step ----
-
-    bool Check(const Reference::Outcome& expected, bool redrawn, std::vector<std::string> problems,
-               bool checkRedraw = true) {
-        tally_.overflows += expected.overflowed ? 1 : 0;
-        if (::testing::Test::HasFailure() && !failureSeen_) {
-            failureSeen_ = true;
-            problems.push_back("the modal answerer reported a failure (see above)");
+    // Every popup taken off the tree in the session, as it was taken off.
+    std::vector<std::string> AllDetached() const {
+        std::vector<std::string> problems;
+        for (const Entry& popup : model_.Detached()) {
+            CheckDetached(popup, problems);
         }
-        if (const int unused = DiscardUnusedAnswers()) {
-            problems.push_back(std::to_string(unused) + " expected modal window(s) never opened");
-        }
-        ClearSeenModals();
-        std::vector<Modal> wanted = expected.modals;
-        if (seen_ != wanted) {
-            std::string text = "modal windows seen:";
-            for (const Modal& m : seen_) {
-                text += "\n      " + Describe(m);
-            }
-            text += "\n    expected:";
-            for (const Modal& m : wanted) {
-                text += "\n      " + Describe(m);
-            }
-            problems.push_back(text);
-        }
-        if (Dialog().IsLoaded()) {
-            problems.push_back("the action dialog is still loaded");
-        }
-        if (QApplication::activeModalWidget()) {
-            problems.push_back("a modal window is still open");
-        }
-
-        // The tree.
-        const HMENU hBar = GetMenu(Main().hWnd());
-        live_.clear();
-        if (static_cast<bool>(hBar) != model_.HasMenuBar()) {
-            problems.push_back(hBar ? "the window has a menu bar, expected none"
-                                    : "the window has no menu bar, expected one");
-        }
-        if (hBar) {
-            if (model_.MenuBarHandle() == 0) {
-                model_.SetMenuBarHandle(hBar.value);
-                knownHandles_.insert(hBar.value);
-            } else if (model_.MenuBarHandle() != hBar.value) {
-                problems.push_back("the menu bar changed its handle");
-            }
-            std::set<uint32_t> seenPopups;
-            live_ = ReadMenu(hBar, seenPopups, problems);
-            Compare(model_.Bar(), live_, "bar", knownHandles_, problems);
-        }
-
-        // The design-time popup is the first the bar shows.
-        if (designPopup_ == 0 && model_.DesignMenuUsed() && !model_.Bar().empty()) {
-            designPopup_ = model_.Bar().front().handle;
-        }
-
-        // Counters: as the model has them, and never back.
-        const Reference::Counters now{Menu::MenuIdCounter.Widen(), Menu::ItemNameCounter.Widen(),
-                                      Menu::SubmenuNameCounter.Widen()};
-        if (now.menuId < previous_.menuId || now.itemName < previous_.itemName ||
-            now.submenuName < previous_.submenuName) {
-            problems.push_back("a counter moved back");
-        }
-        if (now != model_.CountersNow()) {
-            const Reference::Counters& m = model_.CountersNow();
-            problems.push_back(
-                "counters " + std::to_string(now.menuId) + "/" + std::to_string(now.itemName) +
-                "/" + std::to_string(now.submenuName) + ", expected " + std::to_string(m.menuId) +
-                "/" + std::to_string(m.itemName) + "/" + std::to_string(m.submenuName));
-        }
-        previous_ = now;
-
-        // The identifiers on the tree were each handed out once, and only once.
-        std::set<int32_t> ids;
-        for (const int32_t id : model_.LiveIds()) {
-            if (!ids.insert(id).second) {
-                problems.push_back("identifier " + std::to_string(id) + " stands twice");
-            }
-            if (id != DesignId() && !model_.HandedOut().count(id)) {
-                problems.push_back("identifier " + std::to_string(id) + " was never handed out");
-            }
-        }
-
-        if (checkRedraw && !expected.overflowed && redrawn != expected.redrawn) {
-            problems.push_back(redrawn ? "the menu bar was redrawn, expected not"
-                                       : "the menu bar was not redrawn");
-        }
-
-        // The screen's menu bar shows the top level: each entry's caption, and for a popup entry
-        // a menu of that very popup. The widget is made when the window first has a menu bar.
-        MenuBarWidget* bar = ScreenMenuBar();
-        const bool shown = bar && bar->isVisible();
-        if (shown != model_.HasMenuBar()) {
-            problems.push_back(shown ? "the screen shows a menu bar, expected none"
-                                     : "the screen shows no menu bar");
-        } else if (shown && BarTexts(bar) != Captions(model_.Bar())) {
-            problems.push_back("the screen's menu bar does not show the top-level captions");
-        } else if (shown) {
-            for (int i = 0; i < bar->EntryCount(); ++i) {
-                if (bar->EntryAt(i).popup.value != model_.Bar()[static_cast<size_t>(i)].handle) {
-                    problems.push_back("the screen's menu bar entry " + std::to_string(i) +
-                                       " does not open the popup it stands for");
-                }
-            }
-        }
-        if (Forms::QtRendering::FormClientArea(Main().hWnd())->size() != clientSize_) {
-            problems.push_back("the client area changed its size");
-        }
-
-        std::string invariant;
-        if (!CheckWindowServiceInvariants(&invariant)) {
-            problems.push_back("service invariant: " + invariant);
-        }
-
-        tally_.deepest = std::max(tally_.deepest, Depth(model_.Bar()));
-        tally_.longestCascade =
-            std::max(tally_.longestCascade, model_.Detached().size() - detachedChecked_);
-        // Popups taken off in this step stay as they were taken off, hanging nowhere.
-        for (; detachedChecked_ < model_.Detached().size(); ++detachedChecked_) {
-            CheckDetached(model_.Detached()[detachedChecked_], problems);
-        }
-
-        if (problems.empty()) {
-            return true;
-        }
-        return Fail(problems);
+        return problems;
     }
 
-    // The session ends as a person ends it, with the main window's close box: the window goes
-    // with its menu bar and every popup on it; popups taken off before stay, but for the
-    // design-time popup, which belongs to the form.
-    bool CloseMainWindow() {
-        Note("close the main window");
-        const HWND hWnd = Main().hWnd();
-        std::vector<uint32_t> attached{model_.MenuBarHandle()};
-        CollectPopups(model_.Bar(), attached);
-        Forms::QtRendering::FormWidget(hWnd)->close();
-        for (int i = 0; i < 100 && Main().IsLoaded(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+    // The menus of the window's menu bar: the bar and every popup on it.
+    std::vector<uint32_t> AttachedMenus() const {
+        std::vector<uint32_t> handles{model_.MenuBarHandle()};
+        CollectPopups(model_.Bar(), handles);
+        return handles;
+    }
+
+    // After the main window was closed: it went with its menu bar and every popup on it
+    // (`attached`, taken before); popups taken off before stay, but for the design-time popup,
+    // which belongs to the form.
+    std::vector<std::string> AfterClose(HWND hWnd, const std::vector<uint32_t>& attached) const {
         std::vector<std::string> problems;
         if (Main().IsLoaded() || IsWindow(hWnd)) {
             problems.push_back("the close box did not unload the main window");
@@ -1115,7 +786,152 @@ class Session {
                                    " went with the window");
             }
         }
-        return problems.empty() || Fail(problems);
+        return problems;
+    }
+
+    // The live tree as the last check read it.
+    const std::vector<Entry>& Live() const { return live_; }
+
+  private:
+    static int32_t DesignId() { return Main().mnuMenuItem.CommandId(); }
+
+    static std::vector<std::string> Heading() {
+        std::ostringstream heading;
+        std::ostream* previous = Forms::Debug::SetSink(&heading);
+        Menu::WriteTraceHeading();
+        Forms::Debug::SetSink(previous);
+        return Lines(heading.str());
+    }
+
+    // The modal windows the model expects opened, in order, showing what it expects, and all
+    // closed again.
+    void CheckModals(const Reference::Outcome& expected, const Played& played,
+                     std::vector<std::string>& problems) {
+        if (::testing::Test::HasFailure() && !failureSeen_) {
+            failureSeen_ = true;
+            problems.push_back("the modal answerer reported a failure (see above)");
+        }
+        if (const int unused = DiscardUnusedAnswers()) {
+            problems.push_back(std::to_string(unused) + " expected modal window(s) never opened");
+        }
+        ClearSeenModals();
+        if (played.seen != expected.modals) {
+            std::string text = "modal windows seen:";
+            for (const Modal& m : played.seen) {
+                text += "\n      " + Describe(m);
+            }
+            text += "\n    expected:";
+            for (const Modal& m : expected.modals) {
+                text += "\n      " + Describe(m);
+            }
+            problems.push_back(text);
+        }
+        if (Dialog().IsLoaded()) {
+            problems.push_back("the action dialog is still loaded");
+        }
+        if (QApplication::activeModalWidget()) {
+            problems.push_back("a modal window is still open");
+        }
+    }
+
+    // The live tree, read through the service, is the model's, handles included.
+    void CheckTree(std::vector<std::string>& problems) {
+        const HMENU hBar = GetMenu(Main().hWnd());
+        live_.clear();
+        if (static_cast<bool>(hBar) != model_.HasMenuBar()) {
+            problems.push_back(hBar ? "the window has a menu bar, expected none"
+                                    : "the window has no menu bar, expected one");
+        }
+        if (hBar) {
+            if (model_.MenuBarHandle() == 0) {
+                model_.SetMenuBarHandle(hBar.value);
+                knownHandles_.insert(hBar.value);
+            } else if (model_.MenuBarHandle() != hBar.value) {
+                problems.push_back("the menu bar changed its handle");
+            }
+            LiveTree live = ReadLiveTree(hBar);
+            problems.insert(problems.end(), live.problems.begin(), live.problems.end());
+            live_ = std::move(live.entries);
+            Compare(model_.Bar(), live_, "bar", knownHandles_, problems);
+        }
+        // The design-time popup is the first the bar shows.
+        if (designPopup_ == 0 && model_.DesignMenuUsed() && !model_.Bar().empty()) {
+            designPopup_ = model_.Bar().front().handle;
+        }
+    }
+
+    // Counters: as the model has them, and never back.
+    void CheckCounters(std::vector<std::string>& problems) {
+        const Reference::Counters now{Menu::MenuIdCounter.Widen(), Menu::ItemNameCounter.Widen(),
+                                      Menu::SubmenuNameCounter.Widen()};
+        if (now.menuId < previous_.menuId || now.itemName < previous_.itemName ||
+            now.submenuName < previous_.submenuName) {
+            problems.push_back("a counter moved back");
+        }
+        if (now != model_.CountersNow()) {
+            const Reference::Counters& m = model_.CountersNow();
+            problems.push_back(
+                "counters " + std::to_string(now.menuId) + "/" + std::to_string(now.itemName) +
+                "/" + std::to_string(now.submenuName) + ", expected " + std::to_string(m.menuId) +
+                "/" + std::to_string(m.itemName) + "/" + std::to_string(m.submenuName));
+        }
+        previous_ = now;
+    }
+
+    // The identifiers on the tree were each handed out once, and only once.
+    void CheckIdentifiers(std::vector<std::string>& problems) const {
+        std::set<int32_t> ids;
+        for (const int32_t id : model_.LiveIds()) {
+            if (!ids.insert(id).second) {
+                problems.push_back("identifier " + std::to_string(id) + " stands twice");
+            }
+            if (id != DesignId() && !model_.HandedOut().count(id)) {
+                problems.push_back("identifier " + std::to_string(id) + " was never handed out");
+            }
+        }
+    }
+
+    // The screen's menu bar shows the top level: each entry's caption, and for a popup entry a
+    // menu of that very popup. The widget is made when the window first has a menu bar. The
+    // client area keeps its size however many rows the bar takes.
+    void CheckScreen(std::vector<std::string>& problems) const {
+        MenuBarWidget* bar = ScreenMenuBar();
+        const bool shown = bar && bar->isVisible();
+        if (shown != model_.HasMenuBar()) {
+            problems.push_back(shown ? "the screen shows a menu bar, expected none"
+                                     : "the screen shows no menu bar");
+        } else if (shown && BarTexts(bar) != Captions(model_.Bar())) {
+            problems.push_back("the screen's menu bar does not show the top-level captions");
+        } else if (shown) {
+            for (int i = 0; i < bar->EntryCount(); ++i) {
+                if (bar->EntryAt(i).popup.value != model_.Bar()[static_cast<size_t>(i)].handle) {
+                    problems.push_back("the screen's menu bar entry " + std::to_string(i) +
+                                       " does not open the popup it stands for");
+                }
+            }
+        }
+        if (Forms::QtRendering::FormClientArea(Main().hWnd())->size() != clientSize_) {
+            problems.push_back("the client area changed its size");
+        }
+    }
+
+    // A popup taken off the tree is still there, hangs nowhere and holds what it held.
+    static void CheckDetached(const Entry& popup, std::vector<std::string>& problems) {
+        const HMENU hPopup{popup.handle};
+        if (!IsMenu(hPopup)) {
+            problems.push_back("detached popup " + std::to_string(popup.handle) + " was destroyed");
+            return;
+        }
+        if (GetParentMenuOf(hPopup)) {
+            problems.push_back("detached popup " + std::to_string(popup.handle) +
+                               " still hangs from an entry");
+        }
+        const LiveTree live = ReadLiveTree(hPopup);
+        if (!SameTree(live.entries, popup.entries)) {
+            problems.push_back("detached popup " + std::to_string(popup.handle) +
+                               " changed: " + Reference::Render(live.entries) + ", expected " +
+                               Reference::Render(popup.entries));
+        }
     }
 
     static void CollectPopups(const std::vector<Entry>& menu, std::vector<uint32_t>& handles) {
@@ -1127,32 +943,27 @@ class Session {
         }
     }
 
-    void CheckDetached(const Entry& popup, std::vector<std::string>& problems) {
-        const HMENU hPopup{popup.handle};
-        if (!IsMenu(hPopup)) {
-            problems.push_back("detached popup " + std::to_string(popup.handle) + " was destroyed");
-            return;
-        }
-        if (GetParentMenuOf(hPopup)) {
-            problems.push_back("detached popup " + std::to_string(popup.handle) +
-                               " still hangs from an entry");
-        }
-        std::set<uint32_t> seen;
-        std::vector<std::string> ignored;
-        if (!SameTree(ReadMenu(hPopup, seen, ignored), popup.entries)) {
-            problems.push_back("detached popup " + std::to_string(popup.handle) +
-                               " changed: " + Reference::Render(ReadMenu(hPopup, seen, ignored)) +
-                               ", expected " + Reference::Render(popup.entries));
-        }
-    }
+    Reference::Model& model_;
+    Tally& tally_;
+    std::vector<Entry> live_;
+    std::set<uint32_t> knownHandles_;  // every menu handle the session has seen
+    size_t detachedChecked_ = 0;
+    Reference::Counters previous_;
+    std::vector<std::string> heading_;
+    bool failureSeen_ = false;
+    QSize clientSize_;
+    uint32_t designPopup_ = 0;
+};
 
-    bool CheckAllDetached() {
-        std::vector<std::string> problems;
-        for (const Entry& popup : model_.Detached()) {
-            CheckDetached(popup, problems);
-        }
-        return problems.empty() || Fail(problems);
-    }
+// ---- Reporting a failure ------------------------------------------------------------------------
+
+// Keeps the last steps and what the runtime wrote to standard error, and reports a failure with
+// what replays it.
+class FailureReport {
+  public:
+    FailureReport(uint64_t seed, int steps) : seed_(seed), steps_(steps) {}
+
+    void SetStep(int step) { step_ = step; }
 
     void Note(std::string what) {
         recent_.push_back("step " + std::to_string(step_) + ": " + std::move(what));
@@ -1161,7 +972,12 @@ class Session {
         }
     }
 
-    bool Fail(const std::vector<std::string>& problems) {
+    // Where standard error goes during the session: the runtime also writes each error report
+    // there, which is kept for the report instead of filling the log.
+    std::streambuf* StandardError() { return errors_.rdbuf(); }
+
+    bool Fail(const std::vector<std::string>& problems, const Reference::Model& model,
+              const std::vector<Entry>& live) {
         std::ostringstream report;
         report << "Random session failed: seed " << seed_ << ", step " << step_ << " of " << steps_
                << " (replay: ORVANE_SESSION_SEED=" << seed_ << " ORVANE_SESSION_STEPS=" << step_
@@ -1181,30 +997,136 @@ class Session {
             }
         }
         report << "  model: "
-               << (model_.HasMenuBar() ? Reference::Render(model_.Bar()) : "(no menu bar)")
+               << (model.HasMenuBar() ? Reference::Render(model.Bar()) : "(no menu bar)")
                << "\n  live:  "
-               << (GetMenu(Main().hWnd()) ? Reference::Render(live_) : "(no menu bar)") << "\n";
+               << (GetMenu(Main().hWnd()) ? Reference::Render(live) : "(no menu bar)") << "\n";
         ADD_FAILURE() << report.str();
         return false;
     }
 
+  private:
     uint64_t seed_;
     int steps_;
-    Rng rng_;
-    Reference::Model model_;
     int step_ = 0;
     std::deque<std::string> recent_;
-    std::vector<Modal> seen_;
-    std::vector<Entry> live_;
-    std::set<uint32_t> knownHandles_;
-    size_t detachedChecked_ = 0;
-    Reference::Counters previous_;
-    std::vector<std::string> heading_;
-    bool failureSeen_ = false;
     std::ostringstream errors_;
+};
+
+// ---- One session --------------------------------------------------------------------------------
+
+struct Result {
+    bool passed = true;
+    int steps = 0;
+    Tally tally;
+};
+
+// One seed's session: the generator's steps given by the player and checked after each, then
+// the popups taken off, then the main window closed.
+class Session {
+  public:
+    Session(uint64_t seed, int steps)
+        : steps_(steps),
+          generator_(seed, Main().mnuMenuItem.CommandId()),
+          model_(generator_.StartCounters(), Main().mnuMenuItem.CommandId()),
+          player_(generator_, tally_),
+          checks_(model_, tally_),
+          report_(seed, steps) {}
+
+    Result Run() {
+        struct KeepErrors {
+            std::streambuf* saved;
+            ~KeepErrors() { std::cerr.rdbuf(saved); }
+        } keepErrors{std::cerr.rdbuf(report_.StandardError())};
+        const Reference::Counters start = model_.CountersNow();
+        SetCounters(start.menuId, start.itemName, start.submenuName);
+        Main().Load();
+        Settle();
+        checks_.Start();
+
+        Result result;
+        for (int step = 1; step <= steps_ && result.passed; ++step) {
+            report_.SetStep(step);
+            result.passed = PlayStep();
+            result.steps = step;
+        }
+        tally_.detached = static_cast<int>(model_.Detached().size());
+        result.tally = tally_;
+        if (result.passed) {
+            result.passed = Passed(checks_.AllDetached());
+        }
+        if (result.passed) {
+            result.passed = CloseMainWindow();
+        }
+        Main().Unload();
+        Settle();
+        // Nothing in the program destroys a detached popup; the session cleans up after itself.
+        for (const Entry& popup : model_.Detached()) {
+            DestroyMenu(HMENU{popup.handle});
+        }
+        return result;
+    }
+
+  private:
+    bool PlayStep() {
+        const Step step = generator_.Next(model_);
+        Count(step.kind);
+        if (step.kind == Step::Kind::Dump) {
+            report_.Note(Describe(step));
+            if (const std::optional<std::string> refused = player_.Dump()) {
+                return Passed({*refused});
+            }
+            return Passed(checks_.AfterDump(player_.Last()));
+        }
+        player_.Begin(step, model_.Bar());
+        const Reference::Outcome expected =
+            step.kind == Step::Kind::Add
+                ? model_.PressAdd(step.prompts)
+                : model_.MenuCommand(step.wParam, step.dialog, step.prompts);
+        report_.Note(Describe(step) + DescribeAnswers(expected, step.dialog));
+        if (const std::optional<std::string> refused = player_.Give(step, expected)) {
+            return Passed({*refused});
+        }
+        return Passed(checks_.AfterStep(expected, player_.Last()));
+    }
+
+    void Count(Step::Kind kind) {
+        switch (kind) {
+            case Step::Kind::Add:
+                ++tally_.adds;
+                break;
+            case Step::Kind::Click:
+                ++tally_.clicks;
+                break;
+            case Step::Kind::ClickNowhere:
+                ++tally_.nowhere;
+                break;
+            case Step::Kind::Dump:
+                ++tally_.dumps;
+                break;
+            case Step::Kind::StrayCommand:
+                break;
+        }
+    }
+
+    bool CloseMainWindow() {
+        report_.Note("close the main window");
+        const HWND hWnd = Main().hWnd();
+        const std::vector<uint32_t> attached = checks_.AttachedMenus();
+        StepPlayer::CloseMainWindow();
+        return Passed(checks_.AfterClose(hWnd, attached));
+    }
+
+    bool Passed(const std::vector<std::string>& problems) {
+        return problems.empty() || report_.Fail(problems, model_, checks_.Live());
+    }
+
+    int steps_;
     Tally tally_;
-    QSize clientSize_;
-    uint32_t designPopup_ = 0;
+    Sessions::StepGenerator generator_;
+    Reference::Model model_;
+    StepPlayer player_;
+    StepChecks checks_;
+    FailureReport report_;
 };
 
 // Offscreen, a popup can neither raise itself nor grab the keyboard, and Qt says so each time

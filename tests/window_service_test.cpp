@@ -18,51 +18,16 @@
 namespace {
 
 // ---- Menus written as text -------------------------------------------------------------------
-// "[Open=1 Recent{a.txt=2} Quit=3]": the tests' menu tree notation in brackets, so that a menu is
-// one token of a case's log. An invalid handle renders as "invalid".
+// Menus are built from the tests' menu tree notation, and read back in it in brackets,
+// "[Open=1 Recent{a.txt=2} Quit=3]", so that a menu is one token of a case's log. An invalid
+// handle renders as "invalid".
 
+using TestSupport::BuildBar;
+using TestSupport::BuildPopup;
 using TestSupport::CaptionAt;
 
 std::string Render(HMENU menu) {
     return GetMenuItemCount(menu) < 0 ? "invalid" : "[" + TestSupport::MenuTreeText(menu) + "]";
-}
-
-// Builds menus from the same notation.
-void AppendEntries(HMENU menu, const char*& at) {
-    while (*at && *at != '}') {
-        if (*at == ' ') {
-            ++at;
-            continue;
-        }
-        std::string caption;
-        while (*at && *at != '=' && *at != '{') {
-            caption += *at++;
-        }
-        if (*at == '=') {
-            char* end = nullptr;
-            const long id = std::strtol(at + 1, &end, 10);
-            at = end;
-            AppendMenuA(menu, MF_STRING, static_cast<UINT>(id), caption.c_str());
-        } else if (*at == '{') {
-            ++at;
-            const HMENU popup = CreatePopupMenu();
-            AppendEntries(popup, at);
-            at += *at == '}';
-            AppendMenuA(menu, MF_POPUP, PopupItemId(popup), caption.c_str());
-        }
-    }
-}
-
-HMENU Popup(const char* text) {
-    const HMENU menu = CreatePopupMenu();
-    AppendEntries(menu, text);
-    return menu;
-}
-
-HMENU Bar(const char* text) {
-    const HMENU menu = CreateMenu();
-    AppendEntries(menu, text);
-    return menu;
 }
 
 // What a case saw, one token per result, separated by blanks.
@@ -101,14 +66,14 @@ struct MenuCase {
 const MenuCase kMenuCases[] = {
     {"EntriesReadBackByPosition",
      [](Log& log) {
-         const HMENU m = Popup("A=1 P{X=2} B=3");
+         const HMENU m = BuildPopup("A=1 P{X=2} B=3");
          log << m << GetMenuItemCount(m) << GetMenuItemID(m, 0) << GetMenuItemID(m, 1)
              << IsMenu(GetSubMenu(m, 1)) << GetSubMenu(m, 0).value;
      },
      "[A=1 P{X=2} B=3] 3 1 -1 1 0"},
     {"PositionsOutsideTheMenuReadAsNothing",
      [](Log& log) {
-         const HMENU m = Popup("A=1 P{X=2}");
+         const HMENU m = BuildPopup("A=1 P{X=2}");
          char buffer[8] = "keep";
          log << GetMenuItemID(m, -1) << GetMenuItemID(m, 2) << GetMenuItemID(m, 0x7FFFFFFF)
              << GetSubMenu(m, -1).value << GetSubMenu(m, 2).value
@@ -118,7 +83,7 @@ const MenuCase kMenuCases[] = {
      "-1 -1 -1 0 0 0 0 keep"},
     {"InsertByPositionGoesBeforeAndAppendsAtOrPastTheEnd",
      [](Log& log) {
-         const HMENU m = Popup("A=1 B=2");
+         const HMENU m = BuildPopup("A=1 B=2");
          log << InsertMenuA(m, 0, MF_BYPOSITION, 10, "F")
              << InsertMenuA(m, 2, MF_BYPOSITION, 11, "M")
              << InsertMenuA(m, 4, MF_BYPOSITION, 12, "E")
@@ -128,8 +93,8 @@ const MenuCase kMenuCases[] = {
      "1 1 1 1 1 [F=10 A=1 M=11 B=2 E=12 G=13 H=14]"},
     {"InsertPopupByPosition",
      [](Log& log) {
-         const HMENU m = Popup("A=1 B=2");
-         const HMENU p = Popup("X=3");
+         const HMENU m = BuildPopup("A=1 B=2");
+         const HMENU p = BuildPopup("X=3");
          log << InsertMenuA(m, 1, MF_BYPOSITION | MF_POPUP, PopupItemId(p), "P") << m
              << (GetParentMenuOf(p) == m);
      },
@@ -144,7 +109,7 @@ const MenuCase kMenuCases[] = {
      "[N=-32768] 1"},
     {"RemoveByPositionMovesLaterEntriesUp",
      [](Log& log) {
-         const HMENU m = Popup("A=1 B=2 C=3 D=4");
+         const HMENU m = BuildPopup("A=1 B=2 C=3 D=4");
          log << RemoveMenu(m, 1, MF_BYPOSITION) << m << RemoveMenu(m, 0, MF_BYPOSITION) << m
              << RemoveMenu(m, 1, MF_BYPOSITION) << RemoveMenu(m, 1, MF_BYPOSITION)
              << RemoveMenu(m, UINT(-1), MF_BYPOSITION) << m;
@@ -152,26 +117,26 @@ const MenuCase kMenuCases[] = {
      "1 [A=1 C=3 D=4] 1 [C=3 D=4] 1 0 0 [C=3]"},
     {"RemovingAPopupEntryDetachesThePopupWhole",
      [](Log& log) {
-         const HMENU bar = Bar("A=1 P{X=2 Q{Y=3}}");
+         const HMENU bar = BuildBar("A=1 P{X=2 Q{Y=3}}");
          const HMENU p = GetSubMenu(bar, 1);
          log << RemoveMenu(bar, 1, MF_BYPOSITION) << bar << p << IsMenu(p)
              << GetParentMenuOf(p).value;
-         const HMENU other = Popup("B=4");
+         const HMENU other = BuildPopup("B=4");
          log << AppendMenuA(other, MF_POPUP, PopupItemId(p), "P") << other;
      },
      "1 [A=1] [X=2 Q{Y=3}] 1 0 1 [B=4 P{X=2 Q{Y=3}}]"},
     {"ByCommandInsertAndRemoveWorkInTheMenuThatHoldsTheItem",
      [](Log& log) {
-         const HMENU bar = Bar("A=1 P{X=2 Y=3} B=4");
+         const HMENU bar = BuildBar("A=1 P{X=2 Y=3} B=4");
          log << InsertMenuA(bar, 3, MF_BYCOMMAND, 9, "N") << RemoveMenu(bar, 2, MF_BYCOMMAND)
              << RemoveMenu(bar, 77, MF_BYCOMMAND) << bar;
      },
      "1 1 0 [A=1 P{N=9 Y=3} B=4]"},
     {"ByCommandInsertWithNoMatchAppendsToTheMenuGiven",
      [](Log& log) {
-         const HMENU bar = Bar("A=1 P{X=2}");
+         const HMENU bar = BuildBar("A=1 P{X=2}");
          const HMENU p = GetSubMenu(bar, 1);
-         const HMENU q = Popup("Y=3");
+         const HMENU q = BuildPopup("Y=3");
          log << InsertMenuA(bar, 77, MF_BYCOMMAND, 8, "Z")
              << InsertMenuA(p, 77, MF_BYCOMMAND, 9, "W")
              << InsertMenuA(bar, 78, MF_BYCOMMAND | MF_POPUP, PopupItemId(q), "Q")
@@ -184,7 +149,7 @@ const MenuCase kMenuCases[] = {
      "1 1 1 0 0 0 0 [A=1 P{X=2 W=9} Z=8 Q{Y=3}]"},
     {"ByCommandTakesTheFirstMatchInPreOrder",
      [](Log& log) {
-         const HMENU bar = Bar("P{Q{X=5} Y=6} Z=5 W=7");
+         const HMENU bar = BuildBar("P{Q{X=5} Y=6} Z=5 W=7");
          char buffer[16] = "keep";
          const int first = GetMenuStringA(bar, 5, buffer, sizeof buffer, MF_BYCOMMAND);
          log << first << std::string(buffer, static_cast<size_t>(first))
@@ -195,7 +160,7 @@ const MenuCase kMenuCases[] = {
      "1 X 1 W 0 keep"},
     {"ByCommandNamesAPopupEntryByItsPopupsHandle",
      [](Log& log) {
-         const HMENU bar = Bar("A=1 P{X=2 Q{Y=3}} B=4");
+         const HMENU bar = BuildBar("A=1 P{X=2 Q{Y=3}} B=4");
          const HMENU p = GetSubMenu(bar, 1);
          const HMENU q = GetSubMenu(p, 1);
          char buffer[16];
@@ -208,10 +173,10 @@ const MenuCase kMenuCases[] = {
      "1 P 1 Q 1 1 [A=1 B=4] [X=2 N=9 Q{Y=3}] 0 0"},
     {"ByCommandModifyOfAPopupEntryKeepsOrDetachesItsPopup",
      [](Log& log) {
-         const HMENU bar = Bar("P{X=2 Q{Y=3}}");
+         const HMENU bar = BuildBar("P{X=2 Q{Y=3}}");
          const HMENU p = GetSubMenu(bar, 0);
          const HMENU q = GetSubMenu(p, 1);
-         const HMENU r = Popup("Z=4");
+         const HMENU r = BuildPopup("Z=4");
          log << ModifyMenuA(bar, q.value, MF_BYCOMMAND | MF_POPUP, PopupItemId(q), "Q2") << bar
              << (GetParentMenuOf(q) == p)
              << ModifyMenuA(bar, q.value, MF_BYCOMMAND | MF_POPUP, PopupItemId(p), "cycle")
@@ -225,10 +190,10 @@ const MenuCase kMenuCases[] = {
     {"ByCommandAPopupEntryIsItsMenusLastResort",
      [](Log& log) {
          const HMENU bar = CreateMenu();
-         const HMENU p = Popup("X=1");
-         const HMENU q = Popup("Y=2");
-         const HMENU r = Popup("Z=3");
-         const HMENU s = Popup("W=4");
+         const HMENU p = BuildPopup("X=1");
+         const HMENU q = BuildPopup("Y=2");
+         const HMENU r = BuildPopup("Z=3");
+         const HMENU s = BuildPopup("W=4");
          AppendMenuA(bar, MF_POPUP, PopupItemId(p), "P");
          AppendMenuA(p, MF_STRING, p.value, "inside P");
          AppendMenuA(bar, MF_STRING, q.value, "before Q");
@@ -263,9 +228,9 @@ const MenuCase kMenuCases[] = {
      "1 0 0 0 12 12"},
     {"ModifyReplacesInPlaceAndDetachesAFormerPopup",
      [](Log& log) {
-         const HMENU bar = Bar("A=1 P{X=2} B=3");
+         const HMENU bar = BuildBar("A=1 P{X=2} B=3");
          const HMENU p = GetSubMenu(bar, 1);
-         const HMENU q = Popup("Y=4");
+         const HMENU q = BuildPopup("Y=4");
          log << ModifyMenuA(bar, 0, MF_BYPOSITION, 10, "A2")
              << ModifyMenuA(bar, 1, MF_BYPOSITION | MF_POPUP, PopupItemId(p), "P2")
              << ModifyMenuA(bar, 1, MF_BYPOSITION | MF_POPUP, PopupItemId(q), "Q") << bar
@@ -278,10 +243,10 @@ const MenuCase kMenuCases[] = {
      "1 1 1 [A2=10 Q{Y=4} B=3] 0 [X=2] 1 1 0 1 0 0 [A2=10 plain=13 B2=11] [Y2=12]"},
     {"TheTreeStaysATree",
      [](Log& log) {
-         const HMENU bar = Bar("A=1 P{Q{X=2}}");
+         const HMENU bar = BuildBar("A=1 P{Q{X=2}}");
          const HMENU p = GetSubMenu(bar, 1);
          const HMENU q = GetSubMenu(p, 0);
-         const HMENU loose = Popup("L=3");
+         const HMENU loose = BuildPopup("L=3");
          const HMENU otherBar = CreateMenu();
          const HMENU dead = CreatePopupMenu();
          DestroyMenu(dead);
@@ -304,7 +269,7 @@ const MenuCase kMenuCases[] = {
     {"DestroyMenuTakesItsPopupsButNotDetachedOnes",
      [](Log& log) {
          const size_t before = LiveMenuCount();
-         const HMENU bar = Bar("A=1 P{X=2 Q{Y=3}} R{Z=4}");
+         const HMENU bar = BuildBar("A=1 P{X=2 Q{Y=3}} R{Z=4}");
          const HMENU p = GetSubMenu(bar, 1);
          const HMENU q = GetSubMenu(p, 1);
          const HMENU r = GetSubMenu(bar, 2);
@@ -315,7 +280,7 @@ const MenuCase kMenuCases[] = {
      "1 0 0 0 [Z=4] 1 0"},
     {"DestroyingAnAttachedPopupTakesItsEntryOut",
      [](Log& log) {
-         const HMENU bar = Bar("A=1 P{X=2 Q{Y=3}} B=4");
+         const HMENU bar = BuildBar("A=1 P{X=2 Q{Y=3}} B=4");
          const HMENU p = GetSubMenu(bar, 1);
          const HMENU q = GetSubMenu(p, 1);
          log << DestroyMenu(p) << bar << IsMenu(q) << GetMenuItemID(bar, 1);
@@ -453,7 +418,7 @@ TEST(WindowService, EveryMenuFunctionFailsSoftlyOnABadMenuHandle) {
     const HWND window = CreateWindowA(QuietProc, {});
     const HMENU destroyed = CreatePopupMenu();
     DestroyMenu(destroyed);
-    const HMENU good = Popup("A=1 P{X=2}");
+    const HMENU good = BuildPopup("A=1 P{X=2}");
     const HMENU bad[] = {HMENU{0},      HMENU{0x7FFFFFFE}, destroyed, HMENU{window.value},
                          HMENU{0xFFFF}, HMENU{0xFFFFFFFF}};
     for (const HMENU m : bad) {
@@ -604,7 +569,7 @@ LRESULT SelfDestructingProc(HWND hWnd, UINT uMsg, WPARAM, LPARAM) {
 TEST(WindowService, WindowDestroyedFromInsideItsOwnProcedure) {
     const size_t menusBefore = LiveMenuCount();
     const HWND window = CreateWindowA(SelfDestructingProc, {});
-    const HMENU bar = Bar("P{X=1}");
+    const HMENU bar = BuildBar("P{X=1}");
     const HMENU p = GetSubMenu(bar, 0);
     SetMenu(window, bar);
     g_seen.clear();
@@ -638,8 +603,8 @@ TEST(WindowService, ExceptionsFromProceduresPassThroughAndLeaveTheServiceSound) 
     const size_t windowsBefore = LiveWindowCount();
     const HWND window = CreateWindowA(ThrowingProc, {});
     const HWND child = CreateWindowA(ThrowingProc, window);
-    SetMenu(window, Bar("P{X=1}"));
-    const HMENU detached = Popup("Y=2");
+    SetMenu(window, BuildBar("P{X=1}"));
+    const HMENU detached = BuildPopup("Y=2");
     g_seen.clear();
 
     EXPECT_THROW(SendMessageA(window, kThrow, 0, 0), std::runtime_error);
@@ -669,12 +634,12 @@ TEST(WindowService, ExceptionsFromProceduresPassThroughAndLeaveTheServiceSound) 
 TEST(WindowService, SetMenuTakesOnlyAMenuBarThatNoOtherWindowHas) {
     const HWND first = CreateWindowA(QuietProc, {});
     const HWND second = CreateWindowA(QuietProc, {});
-    const HMENU bar = Bar("P{X=1}");
+    const HMENU bar = BuildBar("P{X=1}");
     const HMENU popup = GetSubMenu(bar, 0);
     const HMENU spare = CreateMenu();
 
     EXPECT_FALSE(SetMenu(first, popup));
-    EXPECT_FALSE(SetMenu(first, Popup("Y=2")));
+    EXPECT_FALSE(SetMenu(first, BuildPopup("Y=2")));
     EXPECT_TRUE(SetMenu(first, bar));
     EXPECT_TRUE(SetMenu(first, bar));  // again: no change
     EXPECT_FALSE(SetMenu(second, bar));
@@ -711,8 +676,8 @@ TEST(WindowService, DestroyWindowTakesChildrenAndMenuBarsButNotDetachedPopups) {
     const HWND parent = CreateWindowA(RecordingProc, {});
     const HWND child = CreateWindowA(RecordingProc, parent);
     const HWND grandchild = CreateWindowA(RecordingProc, child);
-    SetMenu(parent, Bar("P{X=1 Q{Y=2}} R{Z=3}"));
-    SetMenu(grandchild, Bar("S{W=4}"));
+    SetMenu(parent, BuildBar("P{X=1 Q{Y=2}} R{Z=3}"));
+    SetMenu(grandchild, BuildBar("S{W=4}"));
     const HMENU r = GetSubMenu(GetMenu(parent), 1);
     RemoveMenu(GetMenu(parent), 1, MF_BYPOSITION);
     EXPECT_EQ(LiveMenuCount(), menusBefore + 6);

@@ -2,7 +2,10 @@
 // same tests run on every system the program runs on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/window_system.h"
 
@@ -14,6 +17,15 @@ HWND CreatePlainWindow();
 
 // A handle with that number, for tests of how a handle is written; it names no menu.
 HMENU MenuHandleFromNumber(uint32_t number);
+
+// How many windows and menus are live, where the window system can say: the program's own
+// service counts them; user32 cannot be asked, so there both are empty.
+std::optional<size_t> LiveWindows();
+std::optional<size_t> LiveMenus();
+
+// What is wrong with the window system's own state, by its own checks (the service's
+// invariants); "" when nothing is, or where it has no such checks (user32).
+std::string WindowSystemProblem();
 
 // A popup made and destroyed again: a handle that no live menu has.
 inline HMENU StaleMenuHandle() {

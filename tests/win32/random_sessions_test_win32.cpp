@@ -14,7 +14,7 @@
 #include "menu/menu.h"
 #include "platform/win32/runtime_internal.h"
 #include "tests/reference_model.h"
-#include "tests/support/captions.h"
+#include "tests/support/live_tree.h"
 #include "tests/win32/windows_driver.h"
 
 using namespace WinTest;
@@ -33,23 +33,6 @@ const char* const kOptions[] = {
     "Insert Sub-menu After this Point.",
     "Delete Item.",
 };
-
-// The live tree as the model's entries.
-std::vector<Reference::Entry> LiveTree(HMENU hMenu) {
-    std::vector<Reference::Entry> entries;
-    for (int position = 0; position < GetMenuItemCount(hMenu); ++position) {
-        Reference::Entry entry;
-        entry.caption = TestSupport::CaptionAt(hMenu, position);
-        if (const HMENU hPopup = GetSubMenu(hMenu, position)) {
-            entry.popup = true;
-            entry.entries = LiveTree(hPopup);
-        } else {
-            entry.id = static_cast<int32_t>(GetMenuItemID(hMenu, position));
-        }
-        entries.push_back(std::move(entry));
-    }
-    return entries;
-}
 
 void CollectIds(const std::vector<Reference::Entry>& menu, std::vector<int32_t>& ids) {
     for (const Reference::Entry& entry : menu) {
@@ -110,8 +93,9 @@ class Session {
                 EXPECT_EQ(seen_[i].defaultText, modal.defaultText) << i;
             }
         }
-        ASSERT_EQ(Reference::Render(LiveTree(GetMenu(Main().hWnd()))),
-                  Reference::Render(model_.Bar()));
+        const TestSupport::LiveTree live = TestSupport::ReadLiveTree(GetMenu(Main().hWnd()));
+        EXPECT_EQ(live.problems, std::vector<std::string>{});
+        ASSERT_EQ(Reference::Render(live.entries), Reference::Render(model_.Bar()));
     }
 
   private:

@@ -21,4 +21,17 @@ HMENU MenuHandleFromNumber(uint32_t number) {
     return reinterpret_cast<HMENU>(static_cast<intptr_t>(static_cast<int32_t>(number)));
 }
 
+// user32 does not say how many windows and menus it holds, and has no checks of its own to ask.
+std::optional<size_t> LiveWindows() {
+    return std::nullopt;
+}
+
+std::optional<size_t> LiveMenus() {
+    return std::nullopt;
+}
+
+std::string WindowSystemProblem() {
+    return "";
+}
+
 }  // namespace TestSupport
