@@ -117,9 +117,9 @@ ControlView::ControlView(Control& owner) : control(owner) {
 
 ControlView::~ControlView() {
     std::erase(Now().controls, this);
-    for (FormView* form : Now().forms) {
-        if (form->focus == this) {
-            form->focus = nullptr;
+    for (FormView* view : Now().forms) {
+        if (view->focus == this) {
+            view->focus = nullptr;
         }
     }
 }
