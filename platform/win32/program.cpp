@@ -155,6 +155,14 @@ void FormUnloaded() {
     Win32Rendering::Wake();
 }
 
+LRESULT DefaultFormMessage(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (uMsg == WM_GETOBJECT && Win32Rendering::AnswerGetObject(form, wParam, lParam, result)) {
+        return result;
+    }
+    return DefWindowProcA(Form::Impl::Of(form)->hWnd, uMsg, wParam, lParam);
+}
+
 bool IsRunning() {
     return true;
 }

@@ -7,6 +7,10 @@
 
 #include "platform/window_system.h"
 
+namespace Forms {
+class Form;
+}
+
 namespace Forms::Win32Rendering {
 
 // Handles one message taken from the queue: the forms' keyboard (Tab, arrows, Enter on a
@@ -43,5 +47,10 @@ int TwipsToPixelsY(int32_t twips);
 HFONT MessageFont();
 
 HINSTANCE Instance();
+
+// A screen reader's WM_GETOBJECT to a form's window: the form's client area (OBJID_CLIENT) and
+// menu bar (OBJID_MENU) as accessible objects (accessibility.cpp). False when the rendering does
+// not answer (another object, or no accessibility libraries): the window system's default then.
+bool AnswerGetObject(Form& form, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 }  // namespace Forms::Win32Rendering
