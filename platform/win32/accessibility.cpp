@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/forms_runtime/forms_internal.h"
-#include "platform/win32/runtime_win32.h"
+#include "platform/win32/runtime_internal.h"
 
 namespace Forms::Win32Rendering {
 
