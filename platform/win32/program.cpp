@@ -143,6 +143,11 @@ void FormUnloaded() {
 }
 
 LRESULT DefaultFormMessage(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_DPICHANGED) {
+        Win32Rendering::ChangeDpi(form, LOWORD(wParam), HIWORD(wParam),
+                                  reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    }
     LRESULT result = 0;
     if (uMsg == WM_GETOBJECT && Win32Rendering::AnswerGetObject(form, wParam, lParam, result)) {
         return result;
