@@ -6,7 +6,9 @@ a menu bar and two buttons. Both are started with --quit-after-first-frame: each
 window, paints its first frame and exits with 0. As bench/startup.py does on Linux (whose
 measurement and table this reuses), a run is timed from just before the launcher forks to the
 program's exit, its memory is the process's peak resident set, the programs run in turn with the
-order reversed every round, after one warm-up run each.
+order reversed every round, after one warm-up run each. Besides the ratio of the medians, the
+median of the time ratios within each round is printed, with the middle half of them: the load of
+a shared machine comes and goes between rounds more than within one.
 
 The programs run as a person's would: on an X server with a window manager (a private Xvfb with
 openbox), through Wine's X11 driver, in a prefix of their own (--prefix, made when missing), with
@@ -24,6 +26,7 @@ in the launcher's child.
 
 import argparse
 import os
+import statistics
 import struct
 import subprocess
 import sys
@@ -46,6 +49,16 @@ def loader_of(exe):
     if machine not in LOADERS:
         sys.exit(f"{exe}: a processor Wine is not measured on here ({machine:#x})")
     return LOADERS[machine]
+
+
+def report_paired(results):
+    """The time ratios of the runs made in the same round, whose median is steadier than the
+    ratio of the medians when the machine's load comes and goes between rounds."""
+    for other in [name for name in results if name != "orvane"]:
+        ratios = sorted(ours[0] / theirs[0] for ours, theirs in zip(results["orvane"], results[other]))
+        quarter = len(ratios) // 4
+        print(f"  {'Orvane/' + other + ', run by run':34} {statistics.median(ratios):15.3f}x"
+              f" (middle half {ratios[quarter]:.3f}..{ratios[-1 - quarter]:.3f})")
 
 
 def stop(process):
@@ -139,6 +152,7 @@ def main():
                      "null": "Wine's null driver (no display)"}[driver]
             results = startup.measure(launcher, commands, env, args.runs, args.timeout)
             startup.report(f"{version.stdout.strip()}, {title}", results, args.runs)
+            report_paired(results)
             end_session(helpers.pop(), env)
     except startup.RunFailed as failure:
         sys.exit(f"startup measurement failed: {failure}")
