@@ -11,6 +11,7 @@
 #include "forms/frmMenuItem.h"
 #include "forms/frmOrvane.h"
 #include "menu/menu.h"
+#include "tests/win32/program_process.h"
 #include "tests/win32/windows_driver.h"
 
 using namespace WinTest;
@@ -168,6 +169,59 @@ TEST_F(DpiChangeTest, TheActionDialogTakesTheNewDpi) {
     PostMessageA(Main().hWnd(), WM_COMMAND, static_cast<WPARAM>(Main().mnuMenuItem.CommandId()), 0);
     Settle();
     EXPECT_TRUE(checked) << "the dialog did not come";
+}
+
+// orvane.exe started at the dpi (the desktop's LogPixels, which a program reads when it starts;
+// put back as it was once the program's window is there): its main window's client area and its
+// controls' places, read from outside.
+Layout StartedAt(int dpi) {
+    HKEY desktop = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, &desktop),
+              ERROR_SUCCESS);
+    DWORD previous = 0;
+    DWORD size = sizeof(previous);
+    const bool hadValue =
+        RegQueryValueExA(desktop, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&previous),
+                         &size) == ERROR_SUCCESS;
+    const DWORD value = static_cast<DWORD>(dpi);
+    RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                   sizeof(value));
+    StartedProgram started = StartProgram(ORVANE_PROGRAM, "");
+    const HWND main = WaitForWindow("Orvane", Main().hWnd());
+    if (hadValue) {
+        RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous),
+                       sizeof(previous));
+    } else {
+        RegDeleteValueA(desktop, "LogPixels");
+    }
+    RegCloseKey(desktop);
+    Layout layout;
+    EXPECT_NE(main, nullptr) << "orvane.exe did not show its window";
+    if (main) {
+        Sleep(200);  // its first focus and paint
+        layout = LayoutOf(main);
+        PostMessageA(main, WM_CLOSE, 0, 0);
+    }
+    EXPECT_EQ(WaitForSingleObject(started.process.hProcess, kProcessWaitMs), WAIT_OBJECT_0);
+    FinishProgram(started);
+    return layout;
+}
+
+// The places and the client area, without the fonts (another process's font is not this one's
+// to read) and the corner.
+std::string Places(const Layout& layout) {
+    Layout places = layout;
+    places.fontHeights.assign(places.places.size(), 0);
+    places.corner = {};
+    return Text(places);
+}
+
+TEST_F(DpiChangeTest, AfterTheChangeTheMainWindowIsLaidOutAsAStartAtThatDpi) {
+    const Layout started = StartedAt(144);
+    ASSERT_EQ(started.client.cx, 384) << "the program did not start at 144 dpi";
+    ChangeDpi(Main().hWnd(), 144, LayoutOf(Main().hWnd()).corner);
+    EXPECT_EQ(Places(LayoutOf(Main().hWnd())), Places(started));
 }
 
 }  // namespace
