@@ -40,7 +40,7 @@ def run_once(launcher, command, env, timeout):
     program = command[0]
     with tempfile.TemporaryFile() as err:
         try:
-            done = subprocess.run([launcher, program, QUIT_FLAG] + command[1:], env=env,
+            done = subprocess.run([launcher] + command + [QUIT_FLAG], env=env,
                                   stdout=subprocess.PIPE, stderr=err, timeout=timeout, check=True)
         except subprocess.TimeoutExpired:
             raise RunFailed(f"{program} did not quit within {timeout} s: does it handle {QUIT_FLAG}?")

@@ -135,7 +135,7 @@ LRESULT Form::Impl::Dispatch(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam
             RunEvent([&form] { form.Unload(); });
             return 0;
         default:
-            return DefWindowProcA(form.impl_->hWnd, uMsg, wParam, lParam);
+            return Renderer::DefaultFormMessage(form, uMsg, wParam, lParam);
     }
 }
 

@@ -90,6 +90,11 @@ void DestroyFormWindow(FormView& view);
 // message loop ends once the current event has been handled (which may load another form).
 void FormUnloaded();
 
+// A message to the form's window that the form does not handle itself: the window system's
+// default handling, and what the rendering answers for the window system (on Win32: screen
+// readers' WM_GETOBJECT, WM_DPICHANGED).
+LRESULT DefaultFormMessage(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
 // False once the renderer has gone at the end of the process: a form's destructor then leaves
 // its loaded state alone.
 bool IsRunning();

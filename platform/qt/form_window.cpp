@@ -316,6 +316,10 @@ void DestroyFormWindow(FormView& view) {
     DestroyWindow(view.hWnd);
 }
 
+LRESULT DefaultFormMessage(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(Form::Impl::Of(form)->hWnd, uMsg, wParam, lParam);
+}
+
 bool IsRunning() {
     return QCoreApplication::instance() != nullptr;
 }

@@ -7,11 +7,24 @@
 
 namespace Forms {
 
-using Win32Rendering::TwipsToPixelsX;
-using Win32Rendering::TwipsToPixelsY;
 using Win32Rendering::ViewOf;
 using Win32Rendering::Win32ControlView;
 using Win32Rendering::Win32FormView;
+
+namespace Win32Rendering {
+
+RECT ControlRect(const Win32FormView& form, const Control& control) {
+    TwipsRect place = control.Place();
+    if (const Control* container = control.Container()) {
+        place.Left += container->Place().Left;
+        place.Top += container->Place().Top;
+    }
+    const int left = form.PixelsX(place.Left);
+    const int top = form.PixelsY(place.Top);
+    return {left, top, left + form.PixelsX(place.Width), top + form.PixelsY(place.Height)};
+}
+
+}  // namespace Win32Rendering
 
 namespace Renderer {
 
@@ -31,20 +44,18 @@ std::unique_ptr<ControlView> CreateControlWindow(Form& form, Control& control, C
         style |= BS_AUTORADIOBUTTON;
     }
     // Every control is a child of the client window, so that the dialog keyboard sees one run of
-    // siblings; a control in a frame is placed from the frame's top-left corner.
-    TwipsRect place = control.Place();
+    // siblings.
     if (container) {
-        place.Left += container->Place().Left;
-        place.Top += container->Place().Top;
         view->group = Win32Rendering::WindowOf(*container);
     }
+    const RECT place = Win32Rendering::ControlRect(formView, control);
     const auto& controls = Form::Impl::Controls(form);
     const auto index = std::find(controls.begin(), controls.end(), &control) - controls.begin();
-    view->hWnd = CreateWindowExA(0, "BUTTON", caption.c_str(), style, TwipsToPixelsX(place.Left),
-                                 TwipsToPixelsY(place.Top), TwipsToPixelsX(place.Width),
-                                 TwipsToPixelsY(place.Height), formView.client,
-                                 reinterpret_cast<HMENU>(static_cast<intptr_t>(index + 1)),
-                                 Win32Rendering::Instance(), nullptr);
+    view->hWnd =
+        CreateWindowExA(0, "BUTTON", caption.c_str(), style, place.left, place.top,
+                        place.right - place.left, place.bottom - place.top, formView.client,
+                        reinterpret_cast<HMENU>(static_cast<intptr_t>(index + 1)),
+                        Win32Rendering::Instance(), nullptr);
     if (view->hWnd && dynamic_cast<OptionButton*>(&control) &&
         static_cast<OptionButton&>(control).Design().Value) {
         SendMessageA(view->hWnd, BM_SETCHECK, BST_CHECKED, 0);

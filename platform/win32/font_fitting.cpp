@@ -7,7 +7,19 @@
 
 namespace Forms::Renderer {
 
-// The desktop's message font, its height in pixels, shrinking by pixels.
+namespace {
+
+// The screen's logical dpi across or down, which the desktop's fonts and metrics are made for.
+int ScreenDpi(int axis) {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, axis);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+}  // namespace
+
+// The desktop's message font at the form's dpi, its height in pixels, shrinking by pixels.
 FontScale FormFont(FormView& view) {
     Win32Rendering::Win32FormView& win32View = Win32Rendering::ViewOf(view);
     NONCLIENTMETRICSA metrics{};
@@ -18,11 +30,11 @@ FontScale FormFont(FormView& view) {
     } else {
         GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont), &logFont);
     }
+    // The desktop's font is the screen's; a form on a monitor of another dpi scales it.
+    logFont.lfHeight = MulDiv(logFont.lfHeight, win32View.dpiY, ScreenDpi(LOGPIXELSY));
+    logFont.lfWidth = 0;
     win32View.font = CreateFontIndirectA(&logFont);
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return {static_cast<double>(std::abs(logFont.lfHeight)), 1.0, dpi / 72.0};
+    return {static_cast<double>(std::abs(logFont.lfHeight)), 1.0, win32View.dpiY / 72.0};
 }
 
 void SetFormFont(FormView& view, double size) {
@@ -38,8 +50,9 @@ void SetFormFont(FormView& view, double size) {
 // The caption in the form's font against the control's width, less what the control draws
 // beside it: a button's edges, a frame's, an option's circle.
 bool CaptionFits(FormView& form, Control& control) {
+    const Win32Rendering::Win32FormView& formView = Win32Rendering::ViewOf(form);
     std::string caption;
-    int room = Win32Rendering::TwipsToPixelsX(control.Place().Width);
+    int room = formView.PixelsX(control.Place().Width);
     if (auto* button = dynamic_cast<CommandButton*>(&control)) {
         caption = button->DesignCaption();
         room -= 8;
@@ -48,10 +61,11 @@ bool CaptionFits(FormView& form, Control& control) {
         room -= 16;
     } else if (auto* option = dynamic_cast<OptionButton*>(&control)) {
         caption = option->Design().Caption;
-        room -= GetSystemMetrics(SM_CXMENUCHECK) + 4;  // a radio button's circle
+        // A radio button's circle: the screen's metric, at the form's dpi.
+        room -= MulDiv(GetSystemMetrics(SM_CXMENUCHECK), formView.dpiX, ScreenDpi(LOGPIXELSX)) + 4;
     }
     const HDC screen = GetDC(nullptr);
-    const HGDIOBJ previous = SelectObject(screen, Win32Rendering::ViewOf(form).font);
+    const HGDIOBJ previous = SelectObject(screen, formView.font);
     SIZE size{};
     GetTextExtentPoint32A(screen, caption.c_str(), static_cast<int>(caption.size()), &size);
     SelectObject(screen, previous);

@@ -21,6 +21,14 @@ struct Win32FormView final : Renderer::FormView {
     FormIcons icons;
     LOGFONTA logFont{};  // the controls' font: the desktop's message font, fitted to the captions
     HFONT font{};
+    // The dots per inch the form is laid out for: the screen's when it is made, then the one
+    // each WM_DPICHANGED gives (a move to a monitor of another dpi).
+    int dpiX = 96;
+    int dpiY = 96;
+
+    // Twips to pixels at the form's dpi: MulDiv(twips, dpi, 1440).
+    int PixelsX(int32_t twips) const { return MulDiv(twips, dpiX, 1440); }
+    int PixelsY(int32_t twips) const { return MulDiv(twips, dpiY, 1440); }
 };
 
 struct Win32ControlView final : Renderer::ControlView {
@@ -32,5 +40,9 @@ Win32FormView& ViewOf(Renderer::FormView& view);
 Win32FormView* ViewOf(Form& form);
 // The window of a loaded control; nullptr while its form is not loaded.
 HWND WindowOf(const Control& control);
+
+// The control's place in the form's client window, in pixels at the form's dpi: a control in a
+// frame is placed from the frame's top-left corner (control_windows.cpp).
+RECT ControlRect(const Win32FormView& form, const Control& control);
 
 }  // namespace Forms::Win32Rendering

@@ -17,8 +17,6 @@
 
 namespace Forms {
 
-using Win32Rendering::TwipsToPixelsX;
-using Win32Rendering::TwipsToPixelsY;
 using Win32Rendering::ViewOf;
 using Win32Rendering::Win32FormView;
 
@@ -135,8 +133,12 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
     (void)form;
     RegisterClasses();
     auto view = std::make_unique<Win32FormView>();
-    view->clientWidth = TwipsToPixelsX(design.ClientWidth);
-    view->clientHeight = TwipsToPixelsY(design.ClientHeight);
+    const HDC screen = GetDC(nullptr);
+    view->dpiX = GetDeviceCaps(screen, LOGPIXELSX);
+    view->dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    view->clientWidth = view->PixelsX(design.ClientWidth);
+    view->clientHeight = view->PixelsY(design.ClientHeight);
     view->sizable = design.Border == BorderStyle::Sizable;
 
     // A form kept off the taskbar is owned by the program's window in it, as dialogs are.
@@ -287,6 +289,47 @@ void DestroyFormWindow(FormView& view) {
 }  // namespace Renderer
 
 namespace Win32Rendering {
+
+void ChangeDpi(Form& form, int dpiX, int dpiY, const RECT* suggested) {
+    Win32FormView* view = ViewOf(form);
+    if (!view || dpiX <= 0 || dpiY <= 0) {
+        return;
+    }
+    view->dpiX = dpiX;
+    view->dpiY = dpiY;
+    const FormDesign& design = Form::Impl::Design(form);
+    view->clientWidth = view->PixelsX(design.ClientWidth);
+    view->clientHeight = view->PixelsY(design.ClientHeight);
+    SetWindowPos(view->client, nullptr, 0, 0, view->clientWidth, view->clientHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    std::vector<HWND> controls;
+    for (Control* control : Form::Impl::Controls(form)) {
+        if (const HWND hWnd = WindowOf(*control)) {
+            const RECT place = ControlRect(*view, *control);
+            SetWindowPos(hWnd, nullptr, place.left, place.top, place.right - place.left,
+                         place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            controls.push_back(hWnd);
+        }
+    }
+    // The font made anew at the new dpi; the controls let the old one go before it is deleted.
+    const HFONT previous = view->font;
+    view->font = nullptr;
+    Form::Impl::FitFont(form);
+    for (const HWND hWnd : controls) {
+        SendMessageA(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(view->font), FALSE);
+    }
+    if (previous) {
+        DeleteObject(previous);
+    }
+    if (suggested) {
+        SetWindowPos(view->hWnd, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    KeepClientSize(*view);
+    RedrawWindow(view->hWnd, nullptr, nullptr,
+                 RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
 
 Win32FormView::~Win32FormView() {
     DestroyIcons(icons);

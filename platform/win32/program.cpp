@@ -1,10 +1,11 @@
 // Program start and end on Win32, the only message loop, the debug output, and the instance and
 // message font the rendering shares.
 #include <cstdio>
-#include <iostream>
+#include <string>
+#ifdef ORVANE_DEBUG_OUTPUT
 #include <ostream>
 #include <streambuf>
-#include <string>
+#endif
 
 #include "platform/forms_runtime/debug_output.h"
 #include "platform/forms_runtime/event_boundary.h"
@@ -17,8 +18,10 @@ namespace Win32Rendering {
 
 namespace {
 
+#ifdef ORVANE_DEBUG_OUTPUT
 // The debug output on Windows: the system's debug output (a debugger's window, DebugView) and
-// standard error, line by line.
+// standard error, line by line. Only a debugging build has it: the streams and their locale are
+// no part of a release's start (docs/PERFORMANCE.md).
 class DebugOutputBuffer final : public std::streambuf {
   protected:
     int_type overflow(int_type c) override {
@@ -34,8 +37,8 @@ class DebugOutputBuffer final : public std::streambuf {
     int sync() override {
         if (!line_.empty()) {
             OutputDebugStringA(line_.c_str());
-            std::cerr.write(line_.data(), static_cast<std::streamsize>(line_.size()));
-            std::cerr.flush();
+            std::fwrite(line_.data(), 1, line_.size(), stderr);
+            std::fflush(stderr);
             line_.clear();
         }
         return 0;
@@ -44,6 +47,7 @@ class DebugOutputBuffer final : public std::streambuf {
   private:
     std::string line_;
 };
+#endif
 
 // WM_NULL to the thread: GetMessage returns, the waiting loop checks its condition.
 void PostWake() {
@@ -142,6 +146,19 @@ void FormUnloaded() {
     Win32Rendering::Wake();
 }
 
+LRESULT DefaultFormMessage(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_DPICHANGED) {
+        Win32Rendering::ChangeDpi(form, LOWORD(wParam), HIWORD(wParam),
+                                  reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    }
+    LRESULT result = 0;
+    if (uMsg == WM_GETOBJECT && Win32Rendering::AnswerGetObject(form, wParam, lParam, result)) {
+        return result;
+    }
+    return DefWindowProcA(Form::Impl::Of(form)->hWnd, uMsg, wParam, lParam);
+}
+
 bool IsRunning() {
     return true;
 }
@@ -149,9 +166,11 @@ bool IsRunning() {
 }  // namespace Renderer
 
 int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm) {
+#ifdef ORVANE_DEBUG_OUTPUT
     static Win32Rendering::DebugOutputBuffer debugBuffer;
     static std::ostream debugStream(&debugBuffer);
     Debug::SetSink(&debugStream);
+#endif
 
     // The startup form's window while the program waits for its first frame.
     Form* started = Renderer::StartProgram(startupForm);
@@ -184,7 +203,9 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
     // The loop ended some other way (a quit): the forms still loaded go without their Unload
     // events.
     Renderer::EndProgram();
+#ifdef ORVANE_DEBUG_OUTPUT
     Debug::SetSink(nullptr);
+#endif
     return exitCode;
 }
 

@@ -77,4 +77,20 @@ HFONT MessageFont();
 
 HINSTANCE Instance();
 
+// ---- Monitors of another dpi (form_window.cpp) ---------------------------------------------
+
+// A WM_DPICHANGED to the form's window: the form takes the new dpi. Its client area, its
+// controls' places and its font are those a start at that dpi gives (the same twips rule, the
+// desktop's font at that dpi fitted to the captions); the window goes where the suggested
+// rectangle puts it, a sizable one at its size, a fixed one at the size that keeps its client
+// area.
+void ChangeDpi(Form& form, int dpiX, int dpiY, const RECT* suggested);
+
+// ---- Screen readers (accessibility.cpp) -----------------------------------------------------
+
+// A screen reader's WM_GETOBJECT to a form's window: the form's client area (OBJID_CLIENT) and
+// menu bar (OBJID_MENU) as accessible objects. False when the rendering does not answer
+// (another object, or no accessibility libraries): the window system's default then.
+bool AnswerGetObject(Form& form, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
 }  // namespace Forms::Win32Rendering
