@@ -193,7 +193,9 @@ std::vector<Node> ControlsIn(HWND formWindow, const Control* container) {
 
 std::vector<Node> EntriesOf(HWND formWindow, HMENU menu) {
     std::vector<Node> nodes;
-    for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+    const int count = GetMenuItemCount(menu);
+    nodes.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int position = 0; position < count; ++position) {
         nodes.push_back({Node::Kind::MenuEntry, formWindow, menu, position});
     }
     return nodes;
@@ -404,6 +406,10 @@ bool IsSelf(const VARIANT& child) {
     return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
 }
 
+// A COM object goes through Release, never through a delete of its interface, so IAccessible
+// has no virtual destructor by design.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class Accessible final : public IAccessible {
   public:
     explicit Accessible(const Node& node) : node_(node) {}
@@ -617,6 +623,7 @@ class Accessible final : public IAccessible {
     Node node_;
     ULONG references_ = 1;
 };
+#pragma GCC diagnostic pop
 
 }  // namespace
 

@@ -264,6 +264,10 @@ void DestroyFormWindow(FormView& view) {
 
 void FormUnloaded() {}
 
+LRESULT DefaultFormMessage(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(Form::Impl::Of(form)->hWnd, uMsg, wParam, lParam);
+}
+
 bool IsRunning() {
     return true;
 }

@@ -184,7 +184,7 @@ Layout StartedAt(int dpi) {
     const bool hadValue =
         RegQueryValueExA(desktop, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&previous),
                          &size) == ERROR_SUCCESS;
-    const DWORD value = static_cast<DWORD>(dpi);
+    const auto value = static_cast<DWORD>(dpi);
     RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
                    sizeof(value));
     StartedProgram started = StartProgram(ORVANE_PROGRAM, "");
