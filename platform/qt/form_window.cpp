@@ -20,6 +20,7 @@
 #include <map>
 
 #include "platform/event_boundary.h"
+#include "platform/qt/debug_window.h"
 #include "platform/qt/form_view.h"
 #include "platform/qt/input_guard.h"
 
@@ -269,6 +270,7 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
     (void)accessible;
     QtRendering::WatchOptionFocus();
     QtRendering::InstallInputGuard();
+    QtRendering::InstallDebugWindow();
     auto view = std::make_unique<QtRendering::FormView>();
     view->hWnd = CreateWindowA(&Form::RuntimeWindowProc, HWND{});
     if (!view->hWnd) {
