@@ -4,7 +4,7 @@
 
 #include "forms/icons.h"
 #include "menu/menu.h"
-#include "platform/debug_output.h"
+#include "platform/forms_runtime/debug_output.h"
 
 namespace {
 

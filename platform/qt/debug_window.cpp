@@ -23,9 +23,9 @@
 #include <array>
 #include <string>
 
-#include "platform/debug_output.h"
-#include "platform/forms.h"
-#include "platform/forms_internal.h"
+#include "platform/forms_runtime/debug_output.h"
+#include "platform/forms_runtime/forms.h"
+#include "platform/forms_runtime/forms_internal.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms::QtRendering {
