@@ -6,6 +6,8 @@
 // insertion into the document, not 65,336, and the view lays out only what it shows.
 #include "platform/qt/debug_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
@@ -20,10 +22,10 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "platform/forms_runtime/debug_output.h"
+#include "platform/forms_runtime/debug_window_place.h"
 #include "platform/forms_runtime/forms.h"
 #include "platform/forms_runtime/forms_internal.h"
 #include "platform/qt/runtime_internal.h"
@@ -179,10 +181,14 @@ class DebugWindowWidget final : public QWidget {
             const QSize frame = mainFrame.size() - main->geometry().size();
             QSize wanted = textSize(kWantedColumns, kWantedRows);
             wanted.setHeight(std::max(wanted.height(), mainFrame.height() - frame.height()));
-            const QRect placed = PlaceBeside(mainFrame, screen->availableGeometry(), wanted + frame,
-                                             textSize(kMinimumColumns, kMinimumRows) + frame);
-            move(placed.topLeft());
-            resize(placed.size() - frame);
+            const QRect work = screen->availableGeometry();
+            const QSize minimum = textSize(kMinimumColumns, kMinimumRows) + frame;
+            const Debug::ScreenRect placed = Debug::PlaceBeside(
+                {mainFrame.x(), mainFrame.y(), mainFrame.width(), mainFrame.height()},
+                {work.x(), work.y(), work.width(), work.height()}, wanted.width() + frame.width(),
+                wanted.height() + frame.height(), minimum.width(), minimum.height());
+            move(placed.left, placed.top);
+            resize(QSize(placed.width, placed.height) - frame);
         } else {
             resize(textSize(kWantedColumns, kWantedRows));
         }
@@ -205,6 +211,16 @@ class DebugWindowWidget final : public QWidget {
 };
 
 QPointer<DebugWindowWidget> debugWindow;
+
+// A screen reader speaks it as a window named by its title; Qt would report a plain widget's
+// client role.
+QAccessibleInterface* DebugWindowAccessible(const QString& key, QObject* object) {
+    (void)key;
+    if (auto* window = dynamic_cast<DebugWindowWidget*>(object)) {
+        return new QAccessibleWidget(window, QAccessible::Window);
+    }
+    return nullptr;
+}
 
 void WriteToDebugWindow(std::string_view lines) {
     ShowDebugLines(lines);
@@ -230,6 +246,11 @@ void ShowDebugLines(std::string_view lines) {
         return;
     }
     if (debugWindow == nullptr) {
+        static const bool accessible = [] {
+            QAccessible::installFactory(&DebugWindowAccessible);
+            return true;
+        }();
+        (void)accessible;
         debugWindow = new DebugWindowWidget;
     }
     debugWindow->Add(lines);
@@ -251,57 +272,6 @@ void FlushDebugWindow() {
     if (debugWindow) {
         debugWindow->Flush();
     }
-}
-
-QRect PlaceBeside(const QRect& mainFrame, const QRect& workArea, QSize wanted, QSize minimum) {
-    const QRect& work = workArea;
-    const QRect& main = mainFrame;
-    struct Side {
-        QRect room;
-        bool horizontal;  // beside (left or right) rather than below or above
-    };
-    const std::array<Side, 4> sides = {{
-        {QRect(QPoint(main.right() + 1, work.top()), work.bottomRight()), true},
-        {QRect(work.topLeft(), QPoint(main.left() - 1, work.bottom())), true},
-        {QRect(QPoint(work.left(), main.bottom() + 1), work.bottomRight()), false},
-        {QRect(work.topLeft(), QPoint(work.right(), main.top() - 1)), false},
-    }};
-    const auto place = [&](size_t index, QSize size) {
-        const Side& side = sides[index];
-        const QRect& room = side.room;
-        size = size.boundedTo(work.size());
-        int x = 0;
-        int y = 0;
-        if (side.horizontal) {
-            x = index == 0 ? room.left() : room.right() + 1 - size.width();
-            y = std::clamp(main.top(), work.top(),
-                           std::max(work.top(), work.bottom() + 1 - size.height()));
-        } else {
-            y = index == 2 ? room.top() : room.bottom() + 1 - size.height();
-            x = std::clamp(main.left(), work.left(),
-                           std::max(work.left(), work.right() + 1 - size.width()));
-        }
-        x = std::clamp(x, work.left(), std::max(work.left(), work.right() + 1 - size.width()));
-        y = std::clamp(y, work.top(), std::max(work.top(), work.bottom() + 1 - size.height()));
-        return QRect(QPoint(x, y), size);
-    };
-    for (size_t i = 0; i < sides.size(); ++i) {
-        const QRect& room = sides[i].room;
-        if (room.width() >= minimum.width() && room.height() >= minimum.height()) {
-            return place(i, wanted.boundedTo(room.size()));
-        }
-    }
-    size_t widest = 0;
-    for (size_t i = 1; i < sides.size(); ++i) {
-        const auto area = [&](size_t s) {
-            return static_cast<long long>(std::max(0, sides[s].room.width())) *
-                   std::max(0, sides[s].room.height());
-        };
-        if (area(i) > area(widest)) {
-            widest = i;
-        }
-    }
-    return place(widest, minimum);
 }
 
 }  // namespace Forms::QtRendering

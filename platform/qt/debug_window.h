@@ -4,8 +4,6 @@
 // runtime's API; the tests and benchmarks look inside it.
 #pragma once
 
-#include <QRect>
-#include <QSize>
 #include <string_view>
 
 class QPlainTextEdit;
@@ -34,11 +32,5 @@ void CloseDebugWindow();
 QWidget* DebugWindow();
 QPlainTextEdit* DebugWindowText();
 void FlushDebugWindow();
-
-// Where a window of the wanted frame size goes beside the main window's frame: to its right,
-// else its left, below, above, inside the work area and never over the main window; made
-// smaller to fit, down to the minimum; if no side has that much room, on the widest side
-// regardless.
-QRect PlaceBeside(const QRect& mainFrame, const QRect& workArea, QSize wanted, QSize minimum);
 
 }  // namespace Forms::QtRendering

@@ -13,6 +13,7 @@
 
 #include "platform/forms_runtime/event_boundary.h"
 #include "platform/forms_runtime/forms_internal.h"
+#include "platform/win32/debug_window.h"
 #include "platform/win32/icons_win32.h"
 #include "platform/win32/runtime_win32.h"
 
@@ -344,6 +345,7 @@ namespace Renderer {
 std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design) {
     (void)form;
     RegisterClasses();
+    Win32Rendering::InstallDebugWindow();
     auto view = std::make_unique<Win32FormView>();
     view->clientWidth = TwipsToPixelsX(design.ClientWidth);
     view->clientHeight = TwipsToPixelsY(design.ClientHeight);
