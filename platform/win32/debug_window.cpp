@@ -21,6 +21,8 @@ namespace {
 
 constexpr const char* kDebugClass = "OrvaneDebug";
 constexpr UINT kFlushMessage = WM_APP + 0x0D1;
+constexpr UINT_PTR kAppearingTimer = 1;
+constexpr UINT kAppearingMs = 1000;
 constexpr int kTextId = 1;
 constexpr int kClearId = 2;
 // The text's columns and lines the window is made for, and at the least.
@@ -37,6 +39,7 @@ struct DebugWindowState {
     std::string pending;  // CR LF line breaks
     int pendingLines = 0;
     bool flushPosted = false;
+    bool appearing = false;  // just shown, not touched by the user yet
 };
 
 DebugWindowState* state = nullptr;
@@ -165,7 +168,11 @@ void Flush(DebugWindowState& s) {
     SendMessageA(s.text, EM_SETSEL, selStart, static_cast<LPARAM>(selEnd));
     if (!IsWindowVisible(s.window)) {
         Place(s);
-        // Shown without taking the activation from the window the user works in.
+        // Shown without taking the activation from the window the user works in. Under Wine a
+        // window manager offers a new window the focus, and Wine asks the window, with a
+        // WM_MOUSEACTIVATE, whether it takes it (see DebugProc).
+        s.appearing = true;
+        SetTimer(s.window, kAppearingTimer, kAppearingMs, nullptr);
         ShowWindow(s.window, SW_SHOWNOACTIVATE);
     }
     SendMessageA(s.text, WM_VSCROLL, SB_BOTTOM, 0);
@@ -186,6 +193,25 @@ LRESULT CALLBACK DebugProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             // Closed, it keeps its text; the next line shows it again.
             ShowWindow(hWnd, SW_HIDE);
+            return 0;
+        case WM_MOUSEACTIVATE:
+            if (state && state->window == hWnd && state->appearing) {
+                // The user's click on it activates it; an offer of the focus while it appears,
+                // with the mouse elsewhere, is declined.
+                POINT cursor{};
+                GetCursorPos(&cursor);
+                const HWND under = WindowFromPoint(cursor);
+                if (under != hWnd && !IsChild(hWnd, under)) {
+                    return MA_NOACTIVATE;
+                }
+                state->appearing = false;
+            }
+            break;
+        case WM_TIMER:
+            if (wParam == kAppearingTimer && state && state->window == hWnd) {
+                KillTimer(hWnd, kAppearingTimer);
+                state->appearing = false;
+            }
             return 0;
         case kFlushMessage:
             if (state && state->window == hWnd) {
