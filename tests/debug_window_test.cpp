@@ -215,6 +215,21 @@ TEST_F(DebugWindowTest, KeepsTheLastLinesOnly) {
               "line " + std::to_string(kLines + 10));
     EXPECT_EQ(text->document()->lastBlock().text().toStdString(),
               "line " + std::to_string(2 * kLines + 9));
+
+    // Into the full window: as many go as come.
+    DebugOutputOf([] {
+        const Forms::Debug::Block block;
+        for (int i = 0; i < 5000; ++i) {
+            Forms::Debug::WriteLine("more " + std::to_string(i));
+        }
+    });
+    Settle();
+    EXPECT_EQ(text->blockCount(), kLines);
+    EXPECT_EQ(text->document()->firstBlock().text().toStdString(),
+              "line " + std::to_string(kLines + 5010));
+    EXPECT_EQ(text->document()->lastBlock().text().toStdString(), "more 4999");
+    EXPECT_EQ(text->document()->findBlockByNumber(kLines - 5001).text().toStdString(),
+              "line " + std::to_string(2 * kLines + 9));
 }
 
 // What a screen reader is given: a window named Debug, and in it read-only text it can read.

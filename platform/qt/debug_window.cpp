@@ -40,6 +40,8 @@ constexpr int kWantedColumns = 80;
 constexpr int kWantedRows = 30;
 constexpr int kMinimumColumns = 20;
 constexpr int kMinimumRows = 5;
+// More lines than this to let go of at once, and the window's text is made anew.
+constexpr qsizetype kRebuildFrom = 1000;
 
 class DebugWindowWidget final : public QWidget {
   public:
@@ -97,7 +99,25 @@ class DebugWindowWidget final : public QWidget {
         // The lines end with a line break; the view's last line does not.
         std::string_view lines = pending_;
         lines.remove_suffix(1);
-        text_->appendPlainText(ToQString(lines));
+        const qsizetype existing = text_->document()->isEmpty() ? 0 : text_->blockCount();
+        const qsizetype dropped = existing + pendingLines_ - kDebugWindowLines;
+        if (dropped > kRebuildFrom) {
+            // The document drops its first blocks one by one, which for a dump's worth of them
+            // costs several times the dump: the lines kept are put in anew instead.
+            QString kept;
+            if (dropped < existing) {
+                const QString old = text_->toPlainText();
+                qsizetype cut = 0;
+                for (qsizetype i = 0; i < dropped; ++i) {
+                    cut = old.indexOf(QLatin1Char('\n'), cut) + 1;
+                }
+                kept = old.mid(cut) + QLatin1Char('\n');
+            }
+            text_->clear();
+            text_->appendPlainText(kept + ToQString(lines));
+        } else {
+            text_->appendPlainText(ToQString(lines));
+        }
         std::string().swap(pending_);
         pendingLines_ = 0;
         if (!isVisible()) {

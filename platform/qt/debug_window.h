@@ -12,9 +12,9 @@ class QWidget;
 namespace Forms::QtRendering {
 
 // The lines the window keeps, the last ones: the largest dump the program can make (two rows
-// for each of at most 32,767 items, one popup each, and the heading) with room to spare, in
-// about 30 MB. Older lines go as new ones come.
-inline constexpr int kDebugWindowLines = 100'000;
+// for each of at most 32,767 items, one popup each, and the heading) with room to spare: some
+// 20 MB of text and document (bench/debug_window_bench). Older lines go as new ones come.
+inline constexpr int kDebugWindowLines = 70'000;
 
 // From the first call on (the first form window made, in a debugging build), the debug output
 // is shown in the Debug window as well.

@@ -14,7 +14,7 @@ namespace Forms::Win32Rendering {
 // The lines the window keeps, the last ones: the largest dump the program can make (two rows
 // for each of at most 32,767 items, one popup each, and the heading) with room to spare. Older
 // lines go as new ones come.
-inline constexpr int kDebugWindowLines = 100'000;
+inline constexpr int kDebugWindowLines = 70'000;
 
 // From the first call on (the first form window made, in a debugging build), the debug output
 // is shown in the Debug window as well.
