@@ -1,13 +1,18 @@
 // The Debug window on Win32 (debug_window.h).
 //
-// Lines wait in one string, their line breaks made CR LF for the EDIT control, until the message
-// the first of them posted comes out of the queue; then they are appended with one
-// EM_REPLACESEL. The control shows the text as it is: an EDIT control interprets nothing.
+// The text is a LISTBOX of lines, not an EDIT control: an EDIT control lays out its whole text
+// again for every insertion, and under Wine takes 1.3 s for the 65,336 rows of a large dump,
+// where a list box takes them in a fraction of that. Lines wait in one string until the message
+// the first of them posted comes out of the queue; then they are added in one go, with the
+// list box's drawing held. The list box shows each line as it is; it interprets nothing. Lines
+// are selected with the mouse (drag, Shift and Ctrl clicks) or the keyboard (Shift with the
+// arrows, Ctrl+A) and copied with Ctrl+C.
 #include "platform/win32/debug_window.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/forms_runtime/debug_output.h"
 #include "platform/forms_runtime/debug_window_place.h"
@@ -36,8 +41,9 @@ struct DebugWindowState {
     HWND text{};
     HWND clear{};
     HFONT font{};
-    std::string pending;  // CR LF line breaks
+    std::string pending;  // whole lines, each with its line break
     int pendingLines = 0;
+    int horizontalExtent = 0;
     bool flushPosted = false;
     bool appearing = false;  // just shown, not touched by the user yet
 };
@@ -130,42 +136,78 @@ void Place(const DebugWindowState& s) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// More lines than this to let go of at once, and the list is made anew with the ones kept.
+constexpr int kRebuildFrom = 1000;
+
+// Lets go of the first lines so that `room` more fit within the bound.
+void MakeRoom(const DebugWindowState& s, int room) {
+    const auto existing = static_cast<int>(SendMessageA(s.text, LB_GETCOUNT, 0, 0));
+    const int drop = existing + room - kDebugWindowLines;
+    if (drop <= 0) {
+        return;
+    }
+    if (drop >= existing) {
+        SendMessageA(s.text, LB_RESETCONTENT, 0, 0);
+        return;
+    }
+    if (drop <= kRebuildFrom) {
+        for (int i = 0; i < drop; ++i) {
+            SendMessageA(s.text, LB_DELETESTRING, 0, 0);
+        }
+        return;
+    }
+    // Each deletion moves every line after it: a dump's worth are read out and put back.
+    std::vector<std::string> kept;
+    kept.reserve(static_cast<size_t>(existing - drop));
+    for (int i = drop; i < existing; ++i) {
+        std::string line(static_cast<size_t>(SendMessageA(s.text, LB_GETTEXTLEN, i, 0)), '\0');
+        SendMessageA(s.text, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+        kept.push_back(std::move(line));
+    }
+    SendMessageA(s.text, LB_RESETCONTENT, 0, 0);
+    for (const std::string& line : kept) {
+        SendMessageA(s.text, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    }
+}
+
 void Flush(DebugWindowState& s) {
     s.flushPosted = false;
     if (s.pending.empty()) {
         return;
     }
-    // The lines end with a line break; the control's last line does not, so a line break goes
-    // before the new lines instead when the control has text.
     std::string lines = std::move(s.pending);
     s.pending = std::string();
     s.pendingLines = 0;
-    lines.resize(lines.size() - 2);
-    const int length = GetWindowTextLengthA(s.text);
-    if (length > 0) {
-        lines.insert(0, "\r\n");
+    // Each line ends in place, its line break made its terminating NUL.
+    std::vector<const char*> incoming;
+    size_t longest = 0;
+    for (size_t start = 0; start < lines.size();) {
+        const size_t end = lines.find('\n', start);
+        lines[end] = '\0';
+        incoming.push_back(lines.data() + start);
+        longest = std::max(longest, end - start);
+        start = end + 1;
     }
-    DWORD selStart = 0;
-    DWORD selEnd = 0;
-    SendMessageA(s.text, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
-                 reinterpret_cast<LPARAM>(&selEnd));
-    SendMessageA(s.text, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
-    SendMessageA(s.text, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(lines.c_str()));
-    // Only the last lines are kept.
-    const auto count = static_cast<int>(SendMessageA(s.text, EM_GETLINECOUNT, 0, 0));
-    DWORD removed = 0;
-    if (count > kDebugWindowLines) {
-        const auto cut = static_cast<DWORD>(
-            SendMessageA(s.text, EM_LINEINDEX, static_cast<WPARAM>(count - kDebugWindowLines), 0));
-        SendMessageA(s.text, EM_SETSEL, 0, static_cast<LPARAM>(cut));
-        SendMessageA(s.text, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
-        removed = cut;
+    const size_t first = incoming.size() > static_cast<size_t>(kDebugWindowLines)
+                             ? incoming.size() - static_cast<size_t>(kDebugWindowLines)
+                             : 0;
+    SendMessageA(s.text, WM_SETREDRAW, FALSE, 0);
+    MakeRoom(s, static_cast<int>(incoming.size() - first));
+    SendMessageA(s.text, LB_INITSTORAGE, incoming.size() - first,
+                 static_cast<LPARAM>(lines.size()));
+    for (size_t i = first; i < incoming.size(); ++i) {
+        SendMessageA(s.text, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(incoming[i]));
     }
-    // The selection stays where the user made it (what is left of it), the view goes to the end.
-    selStart = selStart > removed ? selStart - removed : 0;
-    selEnd = selEnd > removed ? selEnd - removed : 0;
-    SendMessageA(s.text, WM_VSCROLL, SB_BOTTOM, 0);
-    SendMessageA(s.text, EM_SETSEL, selStart, static_cast<LPARAM>(selEnd));
+    // The font is fixed-pitch: the longest line's width without measuring every line.
+    const int extent = static_cast<int>(longest + 2) * CharacterCell(s.text, s.font).cx;
+    if (extent > s.horizontalExtent) {
+        s.horizontalExtent = extent;
+        SendMessageA(s.text, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
+    }
+    const auto count = static_cast<int>(SendMessageA(s.text, LB_GETCOUNT, 0, 0));
+    SendMessageA(s.text, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, count - 1)), 0);
+    SendMessageA(s.text, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(s.text, nullptr, TRUE);
     if (!IsWindowVisible(s.window)) {
         Place(s);
         // Shown without taking the activation from the window the user works in. Under Wine a
@@ -175,7 +217,41 @@ void Flush(DebugWindowState& s) {
         SetTimer(s.window, kAppearingTimer, kAppearingMs, nullptr);
         ShowWindow(s.window, SW_SHOWNOACTIVATE);
     }
-    SendMessageA(s.text, WM_VSCROLL, SB_BOTTOM, 0);
+}
+
+// The selected lines on the clipboard as text, CR LF between them.
+void CopySelection(HWND list) {
+    const auto selected = static_cast<int>(SendMessageA(list, LB_GETSELCOUNT, 0, 0));
+    if (selected <= 0) {
+        return;
+    }
+    std::vector<int> indexes(static_cast<size_t>(selected));
+    SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(selected),
+                 reinterpret_cast<LPARAM>(indexes.data()));
+    std::string text;
+    for (const int index : indexes) {
+        std::string line(static_cast<size_t>(SendMessageA(list, LB_GETTEXTLEN, index, 0)), '\0');
+        SendMessageA(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(line.data()));
+        text += line;
+        text += "\r\n";
+    }
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (memory == nullptr) {
+        return;
+    }
+    if (void* locked = GlobalLock(memory)) {
+        std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<char*>(locked));
+        GlobalUnlock(memory);
+    }
+    if (OpenClipboard(list)) {
+        EmptyClipboard();
+        if (SetClipboardData(CF_TEXT, memory) != nullptr) {
+            CloseClipboard();
+            return;
+        }
+        CloseClipboard();
+    }
+    GlobalFree(memory);
 }
 
 LRESULT CALLBACK DebugProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -187,7 +263,7 @@ LRESULT CALLBACK DebugProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_COMMAND:
             if (LOWORD(wParam) == kClearId && HIWORD(wParam) == BN_CLICKED && state) {
-                SetWindowTextA(state->text, "");
+                SendMessageA(state->text, LB_RESETCONTENT, 0, 0);
             }
             return 0;
         case WM_CLOSE:
@@ -218,33 +294,27 @@ LRESULT CALLBACK DebugProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
                 Flush(*state);
             }
             return 0;
-        case WM_CTLCOLORSTATIC:
-            // A read-only EDIT control draws on the dialog colour; the trace reads better on the
-            // window colour.
-            if (state && reinterpret_cast<HWND>(lParam) == state->text) {
-                SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
-                SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
-                return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-            }
-            break;
         default:
             break;
     }
     return DefWindowProcA(hWnd, uMsg, wParam, lParam);
 }
 
-WNDPROC editProc = nullptr;
+WNDPROC listProc = nullptr;
 
-// Ctrl+A selects all the text (the EDIT control knows Ctrl+C but not always Ctrl+A).
-LRESULT CALLBACK SelectAllProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    if (uMsg == WM_KEYDOWN && wParam == 'A' && GetKeyState(VK_CONTROL) < 0) {
-        SendMessageA(hWnd, EM_SETSEL, 0, -1);
-        return 0;
+// Ctrl+A selects every line, Ctrl+C (and Ctrl+Insert) copies the selected ones.
+LRESULT CALLBACK ListKeysProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0) {
+        if (wParam == 'A') {
+            SendMessageA(hWnd, LB_SETSEL, TRUE, -1);
+            return 0;
+        }
+        if (wParam == 'C' || wParam == VK_INSERT) {
+            CopySelection(hWnd);
+            return 0;
+        }
     }
-    if (uMsg == WM_CHAR && wParam == 1) {  // Ctrl+A's character: no beep
-        return 0;
-    }
-    return CallWindowProcA(editProc, hWnd, uMsg, wParam, lParam);
+    return CallWindowProcA(listProc, hWnd, uMsg, wParam, lParam);
 }
 
 DebugWindowState* Create() {
@@ -268,22 +338,20 @@ DebugWindowState* Create() {
     if (made->window == nullptr) {
         return nullptr;
     }
-    made->text = CreateWindowExA(
-        WS_EX_CLIENTEDGE, "EDIT", "",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
-            ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
-        0, 0, 0, 0, made->window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)),
-        Instance(), nullptr);
+    made->text = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "Debug output",
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL |
+                                     LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL | LBS_HASSTRINGS,
+                                 0, 0, 0, 0, made->window,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), Instance(),
+                                 nullptr);
     made->clear = CreateWindowExA(
         0, "BUTTON", "&Clear", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
         made->window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kClearId)), Instance(), nullptr);
     made->font = FixedFont();
     SendMessageA(made->text, WM_SETFONT, reinterpret_cast<WPARAM>(made->font), FALSE);
     SendMessageA(made->clear, WM_SETFONT, reinterpret_cast<WPARAM>(MessageFont()), FALSE);
-    // The text has no limit but the lines kept.
-    SendMessageA(made->text, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
-    editProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(made->text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SelectAllProc)));
+    listProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(made->text, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListKeysProc)));
     state = made.release();
     Layout(*state);
     return state;
@@ -314,15 +382,8 @@ void ShowDebugLines(std::string_view lines) {
         return;
     }
     DebugWindowState& s = *state;
-    s.pending.reserve(s.pending.size() + lines.size() + lines.size() / 32);
-    for (const char c : lines) {
-        if (c == '\n') {
-            s.pending += "\r\n";
-            ++s.pendingLines;
-        } else {
-            s.pending += c;
-        }
-    }
+    s.pending.append(lines);
+    s.pendingLines += static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
     // Only the last lines are kept, waiting ones included.
     if (s.pendingLines > 2 * kDebugWindowLines) {
         size_t cut = 0;

@@ -1,6 +1,6 @@
 // The Debug window on Win32: in a debugging build every line of the debug output is shown in a
-// window of its own as well, titled "Debug", a read-only EDIT control in a fixed-pitch font with
-// a button that clears it. It is not a form: it never keeps the program alive, goes when the
+// window of its own as well, titled "Debug": its lines in a list box in a fixed-pitch font, and a
+// button that clears it. It is not a form: it never keeps the program alive, goes when the
 // last form is unloaded, and a modal form or prompt does not disable it (they disable the
 // forms' windows only). Not part of the forms runtime's API; the tests look inside it.
 #pragma once
@@ -28,8 +28,8 @@ void ShowDebugLines(std::string_view lines);
 // The window goes (the last form was unloaded, or the program ends).
 void CloseDebugWindow();
 
-// For the tests: the window (nullptr until the first line), its EDIT control, and the waiting
-// lines appended at once.
+// For the tests: the window (nullptr until the first line), its list of lines (a LISTBOX), and
+// the waiting lines added at once.
 HWND DebugWindow();
 HWND DebugWindowText();
 void FlushDebugWindow();

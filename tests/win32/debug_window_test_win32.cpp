@@ -46,19 +46,54 @@ std::string PressDump() {
     return TestSupport::DebugOutputOf([] { Press(kDump); });
 }
 
-// What the window shows, as the lines standard error got: LF line breaks, one after each line.
+// The window's lines, from the first.
+std::vector<std::string> ShownLines() {
+    const HWND list = DebugWindowText();
+    std::vector<std::string> lines;
+    const auto count = list ? static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < count; ++i) {
+        std::string line(static_cast<size_t>(SendMessageA(list, LB_GETTEXTLEN, i, 0)), '\0');
+        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// What the window shows, as the lines standard error got: each line with its line break.
 std::string Shown() {
-    const HWND text = DebugWindowText();
-    if (text == nullptr) {
-        return "";
-    }
     std::string shown;
-    for (const char c : WindowText(text)) {
-        if (c != '\r') {
-            shown += c;
-        }
+    for (const std::string& line : ShownLines()) {
+        shown += line + "\n";
     }
-    return shown + "\n";
+    return shown;
+}
+
+// Keys pressed with Ctrl held, delivered to the focus window through the runtime's loop.
+void PressWithCtrl(const std::vector<UINT>& keys) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    const BYTE before = state[VK_CONTROL];
+    state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+    for (const UINT key : keys) {
+        PressKey(key);
+    }
+    state[VK_CONTROL] = before;
+    SetKeyboardState(state);
+}
+
+std::string ClipboardText() {
+    std::string text;
+    if (OpenClipboard(nullptr)) {
+        if (const HANDLE data = GetClipboardData(CF_TEXT)) {
+            if (const auto* locked = static_cast<const char*>(GlobalLock(data))) {
+                text = locked;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    return text;
 }
 
 bool Overlap(HWND a, HWND b) {
@@ -93,7 +128,8 @@ class DebugWindowTest : public ::testing::Test {
     }
 };
 
-// Captions as typed, and enough popups that the dump goes out in several 64 KiB blocks.
+// Captions as typed, and enough popups that the dump goes out in several 64 KiB blocks. Copied
+// from the keyboard, the lines are the same text.
 TEST_F(DebugWindowTest, ShowsEveryRowInOrderAsStandardErrorGetsIt) {
     std::vector<TestSupport::Entry> bar = {
         TestSupport::Popup("<b>bold</b> &amp;", {TestSupport::Item("\t%s %n", 100)}),
@@ -116,8 +152,19 @@ TEST_F(DebugWindowTest, ShowsEveryRowInOrderAsStandardErrorGetsIt) {
     const std::string second = PressDump();
     EXPECT_EQ(Shown(), first + second) << "appended, in order";
 
+    // Every line selected and copied from the keyboard: the clipboard has the text, CR LF.
+    SetFocus(DebugWindowText());
+    PressWithCtrl({'A', 'C'});
+    std::string copied;
+    for (const char c : ClipboardText()) {
+        if (c != '\r') {
+            copied += c;
+        }
+    }
+    EXPECT_EQ(copied, first + second);
+
     Click(Button(DebugWindow(), "&Clear"));
-    EXPECT_EQ(WindowText(DebugWindowText()), "");
+    EXPECT_TRUE(ShownLines().empty());
 }
 
 TEST_F(DebugWindowTest, AppearsBesideTheMainWindowWithoutTakingTheActivation) {
@@ -159,7 +206,7 @@ TEST_F(DebugWindowTest, APromptKeepsTheActivationAndDoesNotDisableIt) {
             activeKept = GetActiveWindow() == prompt;
             enabled = IsWindowEnabled(debug) != FALSE;
             Click(Button(debug, "&Clear"));
-            cleared = WindowText(DebugWindowText()).empty();
+            cleared = ShownLines().empty();
         }
         PromptCancel()(prompt);
     });
