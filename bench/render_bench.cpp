@@ -20,9 +20,9 @@
 #include <string>
 
 #include "platform/forms_runtime/forms.h"
-#include "platform/qt/menu_bar_view.h"
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
+#include "platform/qt/service_menu.h"
 #include "platform/window_service/window_service.h"
 
 namespace {

@@ -4,23 +4,15 @@
 #pragma once
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
 #include "platform/forms_runtime/forms_internal.h"
-#include "platform/qt/menu_bar_view.h"
+#include "platform/qt/menu_bar_sync.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms::QtRendering {
-
-// What a modal Show waits on. Unloading the form ends it; `ended` covers an unload that comes
-// before the loop has started.
-struct ModalShow {
-    QEventLoop loop;
-    bool ended = false;
-};
 
 struct FormView final : Renderer::FormView {
     // See Renderer::FormView. The widgets go with deleteLater: a handler of theirs may be on the
@@ -29,9 +21,7 @@ struct FormView final : Renderer::FormView {
 
     QPointer<QWidget> window;
     QPointer<QWidget> client;  // the parent of the controls
-    std::unique_ptr<MenuBarView> menuView;
-    bool shownOnce = false;
-    ModalShow* modal = nullptr;
+    std::unique_ptr<MenuBarSync> menuBar;
 };
 
 struct ControlView final : Renderer::ControlView {

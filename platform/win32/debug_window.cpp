@@ -18,7 +18,7 @@
 #include "platform/forms_runtime/debug_window_place.h"
 #include "platform/forms_runtime/forms.h"
 #include "platform/forms_runtime/forms_internal.h"
-#include "platform/win32/runtime_win32.h"
+#include "platform/win32/runtime_internal.h"
 
 namespace Forms::Win32Rendering {
 
