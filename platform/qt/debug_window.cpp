@@ -85,7 +85,7 @@ class DebugWindowWidget final : public QWidget {
         pending_.append(lines);
         pendingLines_ += std::count(lines.begin(), lines.end(), '\n');
         // Only the last lines are kept, waiting ones included.
-        if (pendingLines_ > 2 * kDebugWindowLines) {
+        if (pendingLines_ > qsizetype{2} * kDebugWindowLines) {
             DropOldestPending(pendingLines_ - kDebugWindowLines);
         }
         if (!flushQueued_) {
@@ -99,6 +99,9 @@ class DebugWindowWidget final : public QWidget {
         flushQueued_ = false;
         if (pending_.empty()) {
             return;
+        }
+        if (pendingLines_ > kDebugWindowLines) {
+            DropOldestPending(pendingLines_ - kDebugWindowLines);
         }
         // The lines end with a line break; the view's last line does not.
         std::string_view lines = pending_;
