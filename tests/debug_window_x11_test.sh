@@ -56,17 +56,29 @@ if [ ! -s "$work/display" ]; then
     exit $skip
 fi
 export DISPLAY=:$(head -n1 "$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
 pids+=($!)
-# The window manager is up once it names itself on the root window (slow under load).
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
+# The window manager is up once it names itself on the root window; under load it has been seen
+# not to come up at all once in a while, so it is given a second start.
+wm_up() {
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    return 1
+}
+for attempt in 1 2; do
+    openbox >"$work/openbox-$attempt.log" 2>&1 &
+    wm=$!
+    pids+=($wm)
+    wm_up && break
+    kill $wm 2>/dev/null
+    if [ $attempt -eq 2 ]; then
+        echo "FAILED: openbox did not start"
+        cat "$work"/openbox-*.log
+        exit 1
+    fi
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-    { echo "FAILED: openbox did not start"; exit 1; }
 sleep 0.5
 
 failures=0
