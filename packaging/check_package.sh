@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package that `./dev package` made: its file list, that its Depends came from
 # the real shared libraries (the Qt runtime, nothing from the build), and that the installed
-# program starts (offscreen) and shows its first frame. Installs the package and removes it again,
+# program starts (offscreen) and shows its first frame, and that Dump shows the table in its Debug
+# window (X11 and Wayland, real input). Installs the package and removes it again,
 # so run it as root on a machine where that is fine (CI).
 set -euo pipefail
 deb=$(ls "${1:-build-package}"/packages/orvane_*.deb)
@@ -25,4 +26,8 @@ fi
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$(realpath "$deb")" >/dev/null
 trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq orvane >/dev/null' EXIT
 QT_QPA_PLATFORM=offscreen timeout 30 /usr/bin/orvane --quit-after-first-frame
+# As a person meets it: Dump pressed with real input, the table in the program's Debug window,
+# on X11 with a window manager and on Wayland (tests/debug_window_*_test.sh).
+ORVANE_REQUIRE_WINDOW_MANAGER=1 bash "$(dirname "$0")/../tests/debug_window_x11_test.sh" /usr/bin/orvane
+ORVANE_REQUIRE_WINDOW_MANAGER=1 bash "$(dirname "$0")/../tests/debug_window_wayland_test.sh" /usr/bin/orvane
 echo "package checked: $(basename "$deb")"

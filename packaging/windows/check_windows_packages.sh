@@ -17,7 +17,7 @@ fail() {
 }
 
 if [ "${1:-}" != --under-xvfb ]; then
-    needed=(wine wine64 wine32:i386 xvfb xauth unzip)
+    needed=(wine wine64 wine32:i386 xvfb xauth unzip xdotool)
     missing=()
     for p in "${needed[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -171,6 +171,31 @@ for arch in x86_64 i686; do
     [ "$rc" -ne 124 ] || { wineserver -k 2>/dev/null || true; fail "orvane.exe did not end within 30 s"; }
     [ "$rc" -eq 0 ] || fail "orvane.exe ended with $rc"
     checked "orvane.exe showed its first frame and ended by itself (exit 0)"
+    wineserver -w
+
+    # As a person meets it: "Dump  to Debug Window" pressed from the keyboard (Tab from the
+    # first button, Space), the table in the program's Debug window; then the main window
+    # closed (Alt+F4), and the program ends by itself.
+    say "pressing Dump in the installed orvane.exe"
+    log=$WINEPREFIX/orvane-$arch.log
+    wine "C:\\${folder_of[$arch]}\\Orvane\\orvane.exe" >"$log" 2>&1 </dev/null &
+    program=$!
+    main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Orvane$' 2>/dev/null | head -n1)
+    [ -n "$main" ] || fail "orvane.exe showed no main window"
+    sleep 1
+    xdotool windowfocus --sync "$main" key Tab space
+    debug=$(timeout 20 xdotool search --sync --onlyvisible --name '^Debug$' 2>/dev/null | head -n1)
+    [ -n "$debug" ] || fail "no Debug window after Dump"
+    grep -q '^Menu Caption' "$log" || fail "the dump wrote no table to standard error"
+    checked "Dump showed the Debug window (the table on standard error too)"
+    xdotool windowfocus --sync "$main" key alt+F4
+    for _ in $(seq 100); do
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$program" 2>/dev/null && { wineserver -k 2>/dev/null || true; fail "orvane.exe did not end when its main window was closed"; }
+    wait "$program" || fail "orvane.exe ended with $? after its main window was closed"
+    checked "closing the main window ended the program, the Debug window with it"
     wineserver -w
 
     say "uninstalling silently"
