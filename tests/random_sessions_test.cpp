@@ -752,14 +752,12 @@ class StepChecks {
             std::string text;
             for (const std::string& line : written) {
                 text += line;
-                text += '
-';
+                text += '\n';
             }
             QPlainTextEdit* shown = Forms::QtRendering::DebugWindowText();
             if (shown == nullptr || !shown->isVisible()) {
                 checked.problems.push_back("no Debug window after the dump");
-            } else if (!(shown->toPlainText() + '
-').endsWith(QString::fromStdString(text))) {
+            } else if (!(shown->toPlainText() + '\n').endsWith(QString::fromStdString(text))) {
                 checked.problems.push_back("the Debug window does not end with the dump's lines");
             }
         }
