@@ -1,7 +1,26 @@
-// Orvane starts the forms runtime with its startup form; there is no start-up code of its own.
+// Orvane starts the forms runtime with its startup form; there is no start-up code of its own
+// beyond what it says of itself on the command line.
 #include "forms/frmOrvane.h"
+#include "platform/debug_output.h"
 #include "platform/forms.h"
 
+namespace {
+
+constexpr const char* kSummary =
+    Forms::Debug::Enabled
+        ? "Orvane: a window that edits its own menu bar while it runs. \"Add Item to Menu Bar\"\n"
+          "puts new popups on the bar; a click on any menu item opens a dialog that inserts an\n"
+          "item or a sub-menu before or after it, or deletes it. \"Dump  to Debug Window\"\n"
+          "writes the whole menu tree as a table to the debug output (standard error)."
+        : "Orvane: a window that edits its own menu bar while it runs. \"Add Item to Menu Bar\"\n"
+          "puts new popups on the bar; a click on any menu item opens a dialog that inserts an\n"
+          "item or a sub-menu before or after it, or deletes it. This build has no debug\n"
+          "output: \"Dump  to Debug Window\" writes nothing.";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    return Forms::Run<frmOrvane>(argc, argv);
+    return Forms::Run<frmOrvane>(
+        argc, argv,
+        {.name = "Orvane", .command = "orvane", .version = ORVANE_VERSION, .summary = kSummary});
 }

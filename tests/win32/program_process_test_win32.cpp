@@ -61,7 +61,7 @@ struct Started {
     HANDLE output = nullptr;
 };
 
-Started Start(const std::string& arguments) {
+Started Start(const std::string& arguments, bool withOutput = true) {
     Started started;
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE writeEnd = nullptr;
@@ -71,11 +71,12 @@ Started Start(const std::string& arguments) {
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
+    startup.hStdOutput = withOutput ? writeEnd : nullptr;
+    startup.hStdError = withOutput ? writeEnd : nullptr;
     std::string command = "\"" ORVANE_PROGRAM "\"" + arguments;
-    EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                               &startup, &started.process))
+    EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE,
+                               withOutput ? 0 : DETACHED_PROCESS, nullptr, nullptr, &startup,
+                               &started.process))
         << ORVANE_PROGRAM;
     CloseHandle(writeEnd);
     return started;
@@ -156,6 +157,58 @@ TEST(ProgramProcess, QuitAfterFirstFrameEndsTheProgramOnceItsWindowIsPainted) {
     }
     EXPECT_EQ(ExitCodeOf(started), 0u);
     EXPECT_EQ(Finish(started), "") << "nothing reported on the way";
+}
+
+// --help, --version and a wrong option: answered on the standard output or error that the
+// program was given, with the exit status, and no window shown.
+TEST(ProgramProcess, TheCommandLineIsAnsweredWithoutAWindow) {
+    struct Case {
+        const char* arguments;
+        DWORD exitCode;
+        const char* output;  // the start of what it writes
+    };
+    const Case cases[] = {
+        {" --help", 0, "Usage: orvane [OPTION]...\r\n"},
+        {" --version", 0, "orvane " ORVANE_VERSION "\r\n"},
+        {" --bogus", 2, "orvane: unknown option '--bogus' (orvane --help lists the options)\r\n"},
+        {" -platform offscreen", 2, "orvane: unknown option '-platform'"},
+    };
+    for (const Case& c : cases) {
+        Started started = Start(c.arguments);
+        ASSERT_NE(started.process.hProcess, nullptr);
+        if (WaitForSingleObject(started.process.hProcess, kWaitMs) != WAIT_OBJECT_0) {
+            TerminateProcess(started.process.hProcess, 1);
+            Finish(started);
+            ADD_FAILURE() << c.arguments << ": the program did not end";
+            continue;
+        }
+        EXPECT_EQ(ExitCodeOf(started), c.exitCode) << c.arguments;
+        const std::string output = Finish(started);
+        EXPECT_EQ(output.rfind(c.output, 0), 0u) << c.arguments << ": " << output;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line: " << output;
+        }
+    }
+    EXPECT_EQ(FindWindowA(nullptr, "Orvane"), nullptr) << "no window shown";
+}
+
+// Started from neither a console nor with standard handles (as from Explorer): the answer comes
+// in a message box titled with the program's name, and the program ends once it is closed.
+TEST(ProgramProcess, WithoutAConsoleTheAnswerIsAMessageBox) {
+    Started started = Start(" --bogus", false);
+    ASSERT_NE(started.process.hProcess, nullptr);
+    const HWND box = WaitForWindow("Orvane");
+    ASSERT_NE(box, nullptr) << "no message box";
+    char className[32] = {};
+    GetClassNameA(box, className, sizeof className);
+    EXPECT_STREQ(className, "#32770") << "a message box";
+    EXPECT_NE(Descendant(box, "Static",
+                         "orvane: unknown option '--bogus' (orvane --help lists the options)\r\n"),
+              nullptr);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(WaitForSingleObject(started.process.hProcess, kWaitMs), WAIT_OBJECT_0);
+    EXPECT_EQ(ExitCodeOf(started), 2u);
+    Finish(started);
 }
 
 }  // namespace
