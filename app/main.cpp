@@ -20,7 +20,10 @@ constexpr const char* kSummary =
 }  // namespace
 
 int main(int argc, char** argv) {
-    return Forms::Run<frmOrvane>(
-        argc, argv,
-        {.name = "Orvane", .command = "orvane", .version = ORVANE_VERSION, .summary = kSummary});
+    return Forms::Run<frmOrvane>(argc, argv,
+                                 {.name = "Orvane",
+                                  .command = "orvane",
+                                  .version = ORVANE_VERSION,
+                                  .summary = kSummary,
+                                  .runningMutex = ORVANE_RUNNING_MUTEX});
 }

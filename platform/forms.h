@@ -285,6 +285,10 @@ struct ProgramAbout {
     std::string_view command;  // "orvane"
     std::string_view version;  // "1.0.0"
     std::string_view summary;  // what the program does: lines of at most 79 characters
+    // Windows: the name of a mutex in the global namespace that the program keeps while it runs
+    // (the system closes it however the program ends), so that its installer and uninstaller
+    // can tell that it runs. Empty: none.
+    std::string_view runningMutex;
 };
 
 // Starts the program: reads the command line, loads the startup form (its Load event runs),

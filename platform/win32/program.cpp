@@ -224,6 +224,11 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm,
         Win32Rendering::Tell(commandLine.message, *commandLine.exitStatus != 0, about.name);
         return *commandLine.exitStatus;
     }
+    HANDLE running = nullptr;
+    if (!about.runningMutex.empty()) {
+        const std::string name = "Global\\" + std::string(about.runningMutex);
+        running = CreateMutexA(nullptr, FALSE, name.c_str());
+    }
     static Win32Rendering::DebugOutputBuffer debugBuffer;
     static std::ostream debugStream(&debugBuffer);
     Debug::SetSink(&debugStream);
@@ -259,6 +264,9 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm,
     // events.
     Renderer::EndProgram();
     Debug::SetSink(nullptr);
+    if (running) {
+        CloseHandle(running);
+    }
     return exitCode;
 }
 
