@@ -1,8 +1,8 @@
 // Orvane starts the forms runtime with its startup form; there is no start-up code of its own
 // beyond what it says of itself on the command line.
 #include "forms/frmOrvane.h"
-#include "platform/debug_output.h"
-#include "platform/forms.h"
+#include "platform/forms_runtime/debug_output.h"
+#include "platform/forms_runtime/forms.h"
 
 namespace {
 

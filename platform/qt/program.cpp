@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/form_renderer.h"
-#include "platform/forms.h"
-#include "platform/forms_internal.h"
+#include "platform/forms_runtime/form_renderer.h"
+#include "platform/forms_runtime/forms.h"
+#include "platform/forms_runtime/forms_internal.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms {

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 
 namespace Forms::Renderer {
 
