@@ -37,7 +37,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Orvane's main window edits its own menu bar: it adds new popups to the bar,\n"
     "and a click on any menu item opens a dialog that inserts an item or a\n"
     "sub-menu before or after it or deletes it, emptied popups going with it.\n"
-    "The whole menu tree can be written as a table to the debug output.")
+    "The whole menu tree can be written as a table into the program's Debug\n"
+    "window (and to standard error).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

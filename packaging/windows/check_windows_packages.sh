@@ -164,10 +164,22 @@ for arch in x86_64 i686; do
         wine "${build_of[i686]}/packages/orvane-$version-windows-i686-setup.exe" /S \
             >/dev/null 2>&1 </dev/null || rc=$?
         wineserver -w
-        [ "$rc" -ne 0 ] || fail "the 32-bit installer went ahead"
+        [ "$rc" -eq 2 ] || fail "the 32-bit installer did not refuse (exit $rc)"
         [ ! -e "$drive_c/Program Files (x86)/Orvane" ] || fail "the 32-bit installer installed files"
         [ -z "$(registry_values 32)" ] || fail "the 32-bit installer made its entry"
         checked "the 32-bit installer refused (exit $rc) and installed nothing"
+    fi
+
+    if [ "$arch" = i686 ]; then
+        say "installing the 64-bit Orvane beside it"
+        rc=0
+        wine "${build_of[x86_64]}/packages/orvane-$version-windows-x86_64-setup.exe" /S \
+            >/dev/null 2>&1 </dev/null || rc=$?
+        wineserver -w
+        [ "$rc" -eq 2 ] || fail "the 64-bit installer did not refuse (exit $rc)"
+        [ ! -e "$drive_c/Program Files/Orvane" ] || fail "the 64-bit installer installed files"
+        [ -z "$(registry_values 64)" ] || fail "the 64-bit installer made its entry"
+        checked "the 64-bit installer refused (exit $rc) and installed nothing"
     fi
 
     # With --quit-after-first-frame the program ends by itself, with 0, once its first frame
