@@ -4,6 +4,7 @@
 
 #include "forms/icons.h"
 #include "menu/menu.h"
+#include "platform/forms_runtime/debug_output.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ void frmOrvane::cmdAddMenu_Click() {
 }
 
 void frmOrvane::cmdDumpToDebug_Click() {
-    // Both write only in a debugging build.
+    // Both write only in a debugging build; the whole table goes out in blocks.
+    const Forms::Debug::Block block;
     Menu::WriteTraceHeading();
     Menu::DumpMenu(GetMenu(hWnd()));
 }

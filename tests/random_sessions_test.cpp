@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>
@@ -40,6 +41,7 @@
 #include "menu/menu.h"
 #include "platform/forms_runtime/debug_output.h"
 #include "platform/forms_runtime/event_boundary.h"
+#include "platform/qt/debug_window.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/qt/service_menu.h"
 #include "platform/window_service/window_service_audit.h"
@@ -950,6 +952,17 @@ class Session {
                     problems.push_back(problem);
                     break;
                 }
+            }
+        }
+        // The Debug window, open from the first dump on, ends with the same lines; it stays
+        // open for the rest of the session, as a person would leave it.
+        if (Forms::Debug::Enabled) {
+            QPlainTextEdit* shown = Forms::QtRendering::DebugWindowText();
+            if (shown == nullptr || !shown->isVisible()) {
+                problems.push_back("no Debug window after the dump");
+            } else if (!(shown->toPlainText() + '\n')
+                            .endsWith(QString::fromStdString(trace.str()))) {
+                problems.push_back("the Debug window does not end with the dump's lines");
             }
         }
         Reference::Outcome none;

@@ -17,6 +17,9 @@
 #include <climits>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/forms_runtime/debug_output.h"
 #include "platform/forms_runtime/event_boundary.h"
@@ -193,6 +196,50 @@ TEST(DebugOutput, EachLineReachesTheSinkInOneWriteWhateverItsLength) {
         Debug::SetSink(previous);
         EXPECT_EQ(writes.str(), text + "\n");
         EXPECT_EQ(writes.count, 1);
+    }
+}
+
+// A dump goes out in blocks: the same bytes as line by line, in writes of at most 64 KiB each
+// (a longer line alone), the rest when the outermost Block ends; the Debug window is handed
+// exactly what the sink gets, in order.
+TEST(DebugOutput, ABlockWritesTheSameBytesInPiecesOfAtMost64KiB) {
+    struct Writes : std::stringbuf {
+        std::vector<size_t> sizes;
+        std::streamsize xsputn(const char* text, std::streamsize n) override {
+            sizes.push_back(static_cast<size_t>(n));
+            return std::stringbuf::xsputn(text, n);
+        }
+    };
+    static std::string shown;
+    shown.clear();
+    const Debug::Window previousWindow =
+        Debug::SetWindow([](std::string_view lines) { shown.append(lines); });
+    Writes writes;
+    std::ostream sink(&writes);
+    std::ostream* previous = Debug::SetSink(&sink);
+    std::string expected;
+    {
+        const Debug::Block outer;
+        for (int i = 0; i < 3000; ++i) {
+            const std::string row = "row " + std::to_string(i) + std::string(i % 90, '.');
+            Debug::WriteLine(row);
+            expected += row + "\n";
+            if (i == 1000) {
+                const Debug::Block inner;  // nested: nothing goes out when it ends
+                Debug::WriteLine(std::string(70000, 'L'));
+                expected += std::string(70000, 'L') + "\n";
+            }
+        }
+        EXPECT_LT(writes.str().size(), expected.size()) << "the last block waits for the end";
+    }
+    Debug::SetSink(previous);
+    Debug::SetWindow(previousWindow);
+    EXPECT_EQ(writes.str(), expected);
+    EXPECT_EQ(shown, expected);
+    ASSERT_FALSE(writes.sizes.empty());
+    EXPECT_LE(writes.sizes.size(), expected.size() / (Debug::Block::kBlockBytes / 2) + 2);
+    for (const size_t size : writes.sizes) {
+        EXPECT_TRUE(size <= Debug::Block::kBlockBytes || size == 70001) << size;
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include "platform/forms_runtime/event_boundary.h"
 #include "platform/forms_runtime/renderer_support.h"
+#include "platform/qt/debug_window.h"
 #include "platform/qt/form_view.h"
 #include "platform/qt/input_guard.h"
 
@@ -179,6 +180,7 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
     (void)accessible;
     QtRendering::WatchOptionFocus();
     QtRendering::InstallInputGuard();
+    QtRendering::InstallDebugWindow();
     auto view = std::make_unique<QtRendering::FormView>();
     view->hWnd = CreateWindowA(&Form::RuntimeWindowProc, HWND{});
     if (!view->hWnd) {

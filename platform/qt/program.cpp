@@ -15,6 +15,7 @@
 
 #include "platform/forms_runtime/forms.h"
 #include "platform/forms_runtime/renderer_support.h"
+#include "platform/qt/debug_window.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms {
@@ -85,6 +86,10 @@ constexpr std::string_view kQtHelp =
 namespace Renderer {
 
 void FormUnloaded() {
+    // The Debug window is not a form: it goes with the last one.
+    if (LoadedFormCount() == 0) {
+        QtRendering::CloseDebugWindow();
+    }
     if (LoadedFormCount() == 0 && programLoopRunning) {
         // Checked again once the unloading handler has returned: it may load another form.
         QMetaObject::invokeMethod(
@@ -160,6 +165,7 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm,
     // The loop ended some other way (the session quits): the forms still loaded go without
     // their Unload events, and every widget deleted later is deleted now.
     Renderer::EndProgram();
+    QtRendering::CloseDebugWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Qt 6.4's Wayland client can deadlock while it disconnects (its event thread waits in

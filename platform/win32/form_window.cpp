@@ -13,6 +13,7 @@
 
 #include "platform/forms_runtime/event_boundary.h"
 #include "platform/forms_runtime/renderer_support.h"
+#include "platform/win32/debug_window.h"
 #include "platform/win32/form_view.h"
 
 namespace Forms {
@@ -134,6 +135,7 @@ namespace Renderer {
 std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design) {
     (void)form;
     RegisterClasses();
+    Win32Rendering::InstallDebugWindow();
     auto view = std::make_unique<Win32FormView>();
     view->clientWidth = TwipsToPixelsX(design.ClientWidth);
     view->clientHeight = TwipsToPixelsY(design.ClientHeight);

@@ -10,6 +10,7 @@
 #include "platform/forms_runtime/debug_output.h"
 #include "platform/forms_runtime/event_boundary.h"
 #include "platform/forms_runtime/renderer_support.h"
+#include "platform/win32/debug_window.h"
 #include "platform/win32/runtime_internal.h"
 
 namespace Forms {
@@ -32,9 +33,19 @@ class DebugOutputBuffer final : public std::streambuf {
         line_.append(s, static_cast<size_t>(n));
         return n;
     }
+    // What a flush brings is one line, or a block of them (a dump): the system's debug output
+    // gets each line by itself, as a debugger shows them, and standard error the block in one
+    // write.
     int sync() override {
         if (!line_.empty()) {
-            OutputDebugStringA(line_.c_str());
+            size_t start = 0;
+            while (start < line_.size()) {
+                size_t end = line_.find('\n', start);
+                end = end == std::string::npos ? line_.size() : end + 1;
+                lineCopy_.assign(line_, start, end - start);
+                OutputDebugStringA(lineCopy_.c_str());
+                start = end;
+            }
             std::cerr.write(line_.data(), static_cast<std::streamsize>(line_.size()));
             std::cerr.flush();
             line_.clear();
@@ -44,6 +55,7 @@ class DebugOutputBuffer final : public std::streambuf {
 
   private:
     std::string line_;
+    std::string lineCopy_;
 };
 
 // WM_NULL to the thread: GetMessage returns, the waiting loop checks its condition.
@@ -195,6 +207,10 @@ namespace Renderer {
 
 // The loop checks after every message whether a form is left; this wakes it to check.
 void FormUnloaded() {
+    // The Debug window is not a form: it goes with the last one.
+    if (LoadedFormCount() == 0) {
+        Win32Rendering::CloseDebugWindow();
+    }
     Win32Rendering::Wake();
 }
 
@@ -251,6 +267,7 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm,
     // The loop ended some other way (a quit): the forms still loaded go without their Unload
     // events.
     Renderer::EndProgram();
+    Win32Rendering::CloseDebugWindow();
     Debug::SetSink(nullptr);
     if (running) {
         CloseHandle(running);
