@@ -144,6 +144,8 @@ run "-display naming the live display, DISPLAY dead" 0 "" "*" DISPLAY=$dead \
     -display "$live" --quit-after-first-frame
 run "-platform offscreen needs no display" 0 "" "*" XDG_RUNTIME_DIR="$work/runtime" -- \
     -platform offscreen --quit-after-first-frame
+run "--platform offscreen (two dashes, as Qt takes it too)" 0 "" "*" XDG_RUNTIME_DIR="$work/runtime" -- \
+    --platform offscreen --quit-after-first-frame
 run "QT_QPA_PLATFORM=offscreen needs no display" 0 "" "*" XDG_RUNTIME_DIR="$work/runtime" \
     QT_QPA_PLATFORM=offscreen -- --quit-after-first-frame
 run "-platform xcb over QT_QPA_PLATFORM=wayland" 0 "" "*" "${wayland[@]}" DISPLAY=$live -- \
