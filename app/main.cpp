@@ -8,15 +8,17 @@ namespace {
 
 constexpr const char* kSummary =
     Forms::Debug::Enabled
-        ? "Orvane: a window that edits its own menu bar while it runs. \"Add Item to Menu Bar\"\n"
-          "puts new popups on the bar; a click on any menu item opens a dialog that inserts an\n"
-          "item or a sub-menu before or after it, or deletes it. \"Dump  to Debug Window\"\n"
-          "writes the whole menu tree as a table into the Debug window, which opens beside\n"
-          "the main window, and to standard error."
-        : "Orvane: a window that edits its own menu bar while it runs. \"Add Item to Menu Bar\"\n"
-          "puts new popups on the bar; a click on any menu item opens a dialog that inserts an\n"
-          "item or a sub-menu before or after it, or deletes it. This build has no debug\n"
-          "output: \"Dump  to Debug Window\" writes nothing.";
+        ? "Orvane: a window that edits its own menu bar while it runs.\n"
+          "\"Add Item to Menu Bar\" puts new popups on the bar; a click on any menu item\n"
+          "opens a dialog that inserts an item or a sub-menu before or after it, or\n"
+          "deletes it. \"Dump  to Debug Window\" writes the whole menu tree as a table\n"
+          "into the Debug window, which opens beside the main window, and to standard\n"
+          "error."
+        : "Orvane: a window that edits its own menu bar while it runs.\n"
+          "\"Add Item to Menu Bar\" puts new popups on the bar; a click on any menu item\n"
+          "opens a dialog that inserts an item or a sub-menu before or after it, or\n"
+          "deletes it. This build has no debug output: \"Dump  to Debug Window\" writes\n"
+          "nothing.";
 
 }  // namespace
 

@@ -117,9 +117,10 @@ run "--version on a live display" 0 "$version" "" DISPLAY=$live -- --version
 run "--bogus without a display" 2 "" "$bogus" -- --bogus
 run "--bogus on a live display" 2 "" "$bogus" DISPLAY=$live -- --bogus
 run "--bogus offscreen" 2 "" "$bogus" QT_QPA_PLATFORM=offscreen -- --bogus
+run "-reverse=1 (a flag of Qt's)" 2 "" "the option '-reverse' takes no value" DISPLAY=$live -- -reverse=1
 run "an argument" 2 "" "unexpected argument 'menu.txt'" DISPLAY=$live -- menu.txt
 run "-platform without its value" 2 "" "'-platform' needs a value" DISPLAY=$live -- -platform
-run "-platform=offscreen (Qt takes no such form)" 2 "" "unknown option '-platform=offscreen'" \
+run "-platform=offscreen (Qt takes no such form)" 2 "" "the option '-platform' takes its value as the next argument" \
     DISPLAY=$live -- -platform=offscreen
 
 dead_x11="^orvane: no display to open the window on: the X11 display \"$dead\" \(DISPLAY\) does not answer; .*xvfb-run -a orvane$"

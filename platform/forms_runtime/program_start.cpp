@@ -27,9 +27,9 @@ std::string Usage(const ProgramAbout& about, std::string_view toolkitHelp) {
         "  -h, --help        print this text and exit\n"
         "      --version     print the version and exit\n"
         "      --quit-after-first-frame\n"
-        "                    end by itself, with exit status 0, as soon as the main window's\n"
-        "                    first frame is drawn (for start-up measurements and checks of\n"
-        "                    the installed program)\n";
+        "                    end by itself, with exit status 0, as soon as the main\n"
+        "                    window's first frame is drawn (for start-up measurements\n"
+        "                    and checks of the installed program)\n";
     if (!toolkitHelp.empty()) {
         usage += "\n" + std::string(toolkitHelp) + "\n";
     }
@@ -89,8 +89,13 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, const ProgramAbou
         using Value = ToolkitOption::Value;
         std::string_view value;
         if (hasJoined) {
-            if (option->value != Value::Joined && option->value != Value::NextOrJoined) {
-                return Wrong(about, "unknown option " + Quoted(argument));
+            if (option->value == Value::None) {
+                return Wrong(about, "the option " + Quoted(argument.substr(0, argument.find('='))) +
+                                        " takes no value");
+            }
+            if (option->value == Value::Next) {
+                return Wrong(about, "the option " + Quoted(argument.substr(0, argument.find('='))) +
+                                        " takes its value as the next argument");
             }
             value = joined;
         } else if (option->value == Value::Next || option->value == Value::NextOrJoined) {

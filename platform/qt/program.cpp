@@ -78,8 +78,9 @@ constexpr Renderer::ToolkitOption kQtOptions[] = {
 };
 
 constexpr std::string_view kQtHelp =
-    "Qt's own options work as well, among them -platform NAME (xcb, wayland, offscreen),\n"
-    "-display DISPLAY (the X11 display, instead of $DISPLAY) and -style STYLE.";
+    "Qt's own options work as well, among them -platform NAME (xcb, wayland,\n"
+    "offscreen), -display DISPLAY (the X11 display, instead of $DISPLAY) and\n"
+    "-style STYLE.";
 
 }  // namespace
 
