@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Debian package that `./dev package` made: its file list, its copyright file
 # (machine-readable) and changelog, lintian (no error or warning), that its Depends came from the
-# real shared libraries (the Qt runtime, nothing from the build), and that the installed program
-# answers --version and starts (offscreen) and shows its first frame. Installs the package and removes it again,
+# real shared libraries (the Qt runtime, nothing from the build), that the installed program
+# answers --version, starts (offscreen) and shows its first frame, and that Dump shows the table
+# in its Debug window (X11, real input). Installs the package and removes it again,
 # so run it as root on a machine where that is fine (CI).
 set -euo pipefail
 deb=$(ls "${1:-build-package}"/packages/orvane_*.deb)
@@ -45,4 +46,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$(realpath "$deb")" >/dev
 trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq orvane >/dev/null' EXIT
 [ "$(/usr/bin/orvane --version)" = "orvane $version" ] || { echo "orvane --version is not $version" >&2; exit 1; }
 QT_QPA_PLATFORM=offscreen timeout 30 /usr/bin/orvane --quit-after-first-frame
+# As a person meets it: on X11 with a window manager, Dump pressed with the mouse, the table in
+# the program's Debug window beside the main window (tests/debug_window_x11_test.sh).
+ORVANE_REQUIRE_WINDOW_MANAGER=1 bash "$(dirname "$0")/../tests/debug_window_x11_test.sh" /usr/bin/orvane
 echo "package checked: $(basename "$deb")"

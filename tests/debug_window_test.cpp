@@ -118,6 +118,9 @@ TEST_F(DebugWindowTest, AppearsBesideTheMainWindowWithoutTakingTheKeyboard) {
     ASSERT_NE(DebugWindow(), nullptr);
     ASSERT_TRUE(DebugWindow()->isVisible());
     EXPECT_NE(Shown().find("Menu Caption"), std::string::npos);
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+        QTest::qWait(300);  // what the window system does with the new window comes later
+    }
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() != nullptr; }, 1000));
     EXPECT_EQ(QApplication::activeWindow(), window_) << "the main window keeps the keyboard";
     EXPECT_EQ(QApplication::focusWidget(), dump);
@@ -158,6 +161,10 @@ TEST_F(DebugWindowTest, AModalWindowKeepsTheKeyboardAndDoesNotDisableIt) {
         bool clearWorked = false;
         bool notDisabled = false;
         AnswerNextModal([&](QWidget* modal) {
+            // Under a window manager the modal window's activation comes a moment after it is
+            // shown, and the Debug window's would come as long after it.
+            const bool onDisplay = QGuiApplication::platformName() != QStringLiteral("offscreen");
+            EXPECT_TRUE(WaitUntilActive(modal));
             Forms::Debug::WriteLine("written while the modal window is up");
             Settle();
             QWidget* debug = DebugWindow();
@@ -165,7 +172,16 @@ TEST_F(DebugWindowTest, AModalWindowKeepsTheKeyboardAndDoesNotDisableIt) {
                 m.answer(modal);
                 return;
             }
+            if (onDisplay) {
+                QTest::qWait(300);
+            }
             activeKept = QApplication::activeWindow() == modal;
+            if (!activeKept) {
+                ADD_FAILURE() << "active: "
+                              << (QApplication::activeWindow()
+                                      ? QApplication::activeWindow()->windowTitle().toStdString()
+                                      : std::string("none"));
+            }
             notDisabled = !Forms::QtRendering::DisabledByModal(debug);
             auto* clear = debug->findChild<QPushButton*>("DebugClear");
             Burst(debug->windowHandle(), clear->mapTo(debug, clear->rect().center()), 1);

@@ -60,7 +60,14 @@ openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
 pids+=($!)
-sleep 1
+# The window manager is up once it names itself on the root window (slow under load).
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    { echo "FAILED: openbox did not start"; exit 1; }
+sleep 0.5
 
 failures=0
 fail() {

@@ -4,8 +4,9 @@
 # trip under Wine in a fresh prefix (build-wine-package/): a silent install, the files, the
 # Start-menu shortcut and the Apps & features entry, the installed orvane.exe started until it
 # has drawn its first frame and ended by itself (exit 0), the setup and the uninstaller run
-# silently while orvane.exe runs (both refuse, exit status 2, and change nothing), a silent
-# uninstall, and nothing left behind. Every step says what it checked; the last line says the
+# silently while orvane.exe runs (both refuse, exit status 2, and change nothing), Dump pressed
+# from the keyboard (the table in the program's Debug window), a silent uninstall, and nothing
+# left behind. Every step says what it checked; the last line says the
 # whole run passed. The program's window needs a display: the run goes under xvfb-run, and the
 # running program is closed with Alt+F4 through xdotool. Installs the Debian packages it lacks
 # (as root, as on CI).
@@ -238,6 +239,31 @@ for arch in x86_64 i686; do
     wait "$running" || fail "orvane.exe ended with $?"
     wineserver -w
     checked "orvane.exe closed with Alt+F4 (exit 0)"
+
+    # As a person meets it: "Dump  to Debug Window" pressed from the keyboard (Tab from the
+    # first button, Space), the table in the program's Debug window; then the main window
+    # closed (Alt+F4), and the program ends by itself.
+    say "pressing Dump in the installed orvane.exe"
+    log=$WINEPREFIX/orvane-$arch.log
+    wine "C:\\${folder_of[$arch]}\\Orvane\\orvane.exe" >"$log" 2>&1 </dev/null &
+    program=$!
+    main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Orvane$' 2>/dev/null | head -n1)
+    [ -n "$main" ] || fail "orvane.exe showed no main window"
+    sleep 1
+    xdotool windowfocus --sync "$main" key Tab space
+    debug=$(timeout 20 xdotool search --sync --onlyvisible --name '^Debug$' 2>/dev/null | head -n1)
+    [ -n "$debug" ] || fail "no Debug window after Dump"
+    grep -q '^Menu Caption' "$log" || fail "the dump wrote no table to standard error"
+    checked "Dump showed the Debug window (the table on standard error too)"
+    xdotool windowfocus --sync "$main" key alt+F4
+    for _ in $(seq 100); do
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$program" 2>/dev/null && { wineserver -k 2>/dev/null || true; fail "orvane.exe did not end when its main window was closed"; }
+    wait "$program" || fail "orvane.exe ended with $? after its main window was closed"
+    checked "closing the main window ended the program, the Debug window with it"
+    wineserver -w
 
     say "uninstalling silently"
     wine "C:\\${folder_of[$arch]}\\Orvane\\Uninstall.exe" /S >/dev/null 2>&1 </dev/null ||

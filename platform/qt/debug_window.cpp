@@ -6,6 +6,10 @@
 // insertion into the document, not 65,336, and the view lays out only what it shows.
 #include "platform/qt/debug_window.h"
 
+#if defined(ORVANE_HAVE_WAYLAND)
+#include <qpa/qwindowsysteminterface.h>
+#endif
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -81,7 +85,7 @@ class DebugWindowWidget final : public QWidget {
         pending_.append(lines);
         pendingLines_ += std::count(lines.begin(), lines.end(), '\n');
         // Only the last lines are kept, waiting ones included.
-        if (pendingLines_ > 2 * kDebugWindowLines) {
+        if (pendingLines_ > qsizetype{2} * kDebugWindowLines) {
             DropOldestPending(pendingLines_ - kDebugWindowLines);
         }
         if (!flushQueued_) {
@@ -95,6 +99,9 @@ class DebugWindowWidget final : public QWidget {
         flushQueued_ = false;
         if (pending_.empty()) {
             return;
+        }
+        if (pendingLines_ > kDebugWindowLines) {
+            DropOldestPending(pendingLines_ - kDebugWindowLines);
         }
         // The lines end with a line break; the view's last line does not.
         std::string_view lines = pending_;
@@ -133,7 +140,35 @@ class DebugWindowWidget final : public QWidget {
         if (event->type() == QEvent::WindowBlocked) {
             FollowModal();
         }
+        if (event->type() == QEvent::WindowActivate && keyboardOwner_ != nullptr) {
+            GiveKeyboardBack();
+        }
         return QWidget::event(event);
+    }
+
+    // A Wayland compositor may activate every window it maps (weston does), and the program
+    // cannot activate a window of its own again (weston offers no activation protocol). Until
+    // the user clicks this window, the window that had the keyboard keeps it within the
+    // program: it is the active window, and the keys the compositor sends here go to it.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (keyboardOwner_ == nullptr || watched != windowHandle()) {
+            return false;
+        }
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                keyboardOwner_ = nullptr;
+#if defined(ORVANE_HAVE_WAYLAND)
+                QWindowSystemInterface::handleWindowActivated(windowHandle(), Qt::MouseFocusReason);
+#endif
+                return false;
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+                QCoreApplication::sendEvent(keyboardOwner_, event);
+                return true;
+            default:
+                return false;
+        }
     }
 
   private:
@@ -220,10 +255,29 @@ class DebugWindowWidget final : public QWidget {
             QGuiApplication::platformName() == QStringLiteral("offscreen")) {
             focused->requestActivate();
         }
+        keyboardOwner_ = nullptr;
+        if (focused != nullptr && focused != windowHandle() &&
+            QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+            keyboardOwner_ = focused;
+            windowHandle()->removeEventFilter(this);
+            windowHandle()->installEventFilter(this);
+        }
         FollowModal();
     }
 
+    void GiveKeyboardBack() {
+#if defined(ORVANE_HAVE_WAYLAND)
+        if (keyboardOwner_->isVisible()) {
+            QWindowSystemInterface::handleWindowActivated(keyboardOwner_,
+                                                          Qt::ActiveWindowFocusReason);
+            return;
+        }
+#endif
+        keyboardOwner_ = nullptr;
+    }
+
     QPlainTextEdit* text_ = nullptr;
+    QPointer<QWindow> keyboardOwner_;  // see eventFilter
     std::string pending_;
     qsizetype pendingLines_ = 0;
     bool flushQueued_ = false;
