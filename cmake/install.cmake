@@ -1,10 +1,23 @@
-# What `cmake --install` puts where: the program, its desktop entry, its icon in the hicolor
-# theme and its AppStream metainfo. The desktop entry, the icon and the metainfo share one id.
+# What `cmake --install` puts where: the program, its manual page, its desktop entry, its icon in
+# the hicolor theme and its AppStream metainfo (the Debian package adds its copyright and
+# changelog, cmake/package.cmake). The desktop entry, the icon and the metainfo share one id.
 include(GNUInstallDirs)
 
 set(ORVANE_APP_ID org.orvane.Orvane)
 
 install(TARGETS orvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual page, compressed as Debian's policy wants it (gzip -9, no name or time stamp).
+find_program(ORVANE_GZIP gzip REQUIRED)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/orvane.1.in ${PROJECT_BINARY_DIR}/packaging/orvane.1
+               @ONLY)
+add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/packaging/orvane.1.gz
+    COMMAND ${ORVANE_GZIP} -9nf -k ${PROJECT_BINARY_DIR}/packaging/orvane.1
+    DEPENDS ${PROJECT_BINARY_DIR}/packaging/orvane.1
+    VERBATIM)
+add_custom_target(orvane_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/orvane.1.gz)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/orvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${ORVANE_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

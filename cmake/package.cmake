@@ -4,6 +4,29 @@
 set(ORVANE_PACKAGE_MAINTAINER "The Orvane developers <orvane@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 
+# What Debian wants in /usr/share/doc/<package>: the copyright in the machine-readable format
+# (made from LICENSE) and the changelog, in the Debian format, compressed. The version is a
+# native one (no Debian revision), so the changelog is changelog.gz.
+set(ORVANE_DOC_DIR ${PROJECT_BINARY_DIR}/packaging/doc)
+add_custom_command(
+    OUTPUT ${ORVANE_DOC_DIR}/copyright
+    COMMAND ${CMAKE_COMMAND} -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+            "-DCONTACT=${ORVANE_PACKAGE_MAINTAINER}" -DTO=${ORVANE_DOC_DIR}/copyright
+            -P ${PROJECT_SOURCE_DIR}/packaging/debian/copyright.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/debian/copyright.cmake
+    VERBATIM)
+add_custom_command(
+    OUTPUT ${ORVANE_DOC_DIR}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ORVANE_DOC_DIR}
+    COMMAND ${ORVANE_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+            > ${ORVANE_DOC_DIR}/changelog.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+    VERBATIM)
+add_custom_target(orvane_package_docs ALL
+    DEPENDS ${ORVANE_DOC_DIR}/copyright ${ORVANE_DOC_DIR}/changelog.gz)
+install(FILES ${ORVANE_DOC_DIR}/copyright ${ORVANE_DOC_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvane)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -14,7 +37,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Orvane's main window edits its own menu bar: it adds new popups to the bar,\n"
     "and a click on any menu item opens a dialog that inserts an item or a\n"
     "sub-menu before or after it or deletes it, emptied popups going with it.\n"
-    "The whole menu tree can be written as a table to the debug output.")
+    "The whole menu tree can be written as a table into the program's Debug\n"
+    "window (and to standard error).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

@@ -4,18 +4,22 @@
 # own script template, packaging/windows/NSIS.template.in. One of each per architecture, named
 # with the version and the architecture (x86_64 or i686).
 
-# The README and the licence as text files that Notepad opens, with Windows line ends.
+# The README written for Windows users and the licence, as text files that Notepad opens, with
+# Windows line ends.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
+               ${PROJECT_BINARY_DIR}/packaging/README-windows.txt @ONLY)
 set(ORVANE_WINDOWS_TEXTS "")
-foreach(text IN ITEMS README.md:README.txt LICENSE:LICENSE.txt)
+foreach(text IN ITEMS ${PROJECT_BINARY_DIR}/packaging/README-windows.txt:README.txt
+                      ${PROJECT_SOURCE_DIR}/LICENSE:LICENSE.txt)
     string(REPLACE ":" ";" text "${text}")
     list(GET text 0 from)
     list(GET text 1 to)
     add_custom_command(
         OUTPUT ${PROJECT_BINARY_DIR}/packaging/${to}
-        COMMAND ${CMAKE_COMMAND} -DFROM=${PROJECT_SOURCE_DIR}/${from}
+        COMMAND ${CMAKE_COMMAND} -DFROM=${from}
                 -DTO=${PROJECT_BINARY_DIR}/packaging/${to}
                 -P ${PROJECT_SOURCE_DIR}/packaging/windows/crlf.cmake
-        DEPENDS ${PROJECT_SOURCE_DIR}/${from} ${PROJECT_SOURCE_DIR}/packaging/windows/crlf.cmake
+        DEPENDS ${from} ${PROJECT_SOURCE_DIR}/packaging/windows/crlf.cmake
         VERBATIM)
     list(APPEND ORVANE_WINDOWS_TEXTS ${PROJECT_BINARY_DIR}/packaging/${to})
 endforeach()
@@ -55,6 +59,8 @@ set(CPACK_NSIS_DISPLAY_NAME ${PROJECT_NAME})
 set(CPACK_NSIS_MUI_ICON ${ORVANE_ICO})
 set(CPACK_NSIS_MUI_UNIICON ${ORVANE_ICO})
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+# Read by the template: the mutex that tells that Orvane runs (the program keeps it).
+set(CPACK_NSIS_ORVANE_RUNNING_MUTEX ${ORVANE_RUNNING_MUTEX})
 # Read by the template: the 64-bit installer writes into the 64-bit Program Files and registry.
 set(CPACK_NSIS_ORVANE_64BIT 0)
 if(ORVANE_WINDOWS_ARCH STREQUAL x86_64)

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -17,6 +18,7 @@
 
 #include "menu/menu.h"
 #include "platform/forms_runtime/debug_output.h"
+#include "platform/qt/runtime_internal.h"
 #include "tests/support/captions.h"
 #include "tests/support/clicks.h"
 #include "tests/support/dialog_options.h"
@@ -372,6 +374,27 @@ TEST_F(ProgramTest, ButtonClicksNeverOpenTheDialog) {
     EXPECT_EQ(DiscardUnusedAnswers(), 1);
     EXPECT_EQ(SeenModals().size(), 2u) << "only the two prompts of Add";
     EXPECT_EQ(Tree(), "File{Open=mnu}");
+}
+
+// Each prompt of one Add carries the program's icon (the main window's), the second too: it
+// comes up while no window is active, so it is the transient of no form.
+TEST_F(ProgramTest, BothPromptsOfAnAddCarryTheProgramsIcon) {
+    std::vector<QImage> icons;
+    const auto answer = [&icons](const std::string& text) -> ModalAnswer {
+        return [&icons, text](QWidget* prompt) {
+            icons.push_back(prompt->windowIcon().pixmap(32, 32).toImage());
+            PromptOk(text)(prompt);
+        };
+    };
+    PressMainButton("Add Item to Menu Bar", {answer("File"), answer("Open")});
+    Settle();
+    const QImage program =
+        Forms::QtRendering::FormWidget(Main().hWnd())->windowIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(program.isNull());
+    ASSERT_EQ(icons.size(), 2u);
+    for (size_t i = 0; i < icons.size(); ++i) {
+        EXPECT_EQ(icons[i], program) << "prompt " << i + 1;
+    }
 }
 
 TEST_F(ProgramTest, DumpWritesTheHeadingAndOneRowPerEntry) {

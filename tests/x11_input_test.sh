@@ -4,6 +4,7 @@
 #   1. a popup added with the defaults ("Add Item to Menu Bar", Enter twice), opened, and a
 #      double click with no delay on its item Item_01 while the program is busy for a moment
 #      (stopped, so that both clicks wait for it): one action dialog, no error box;
+#      both prompts carry the program's icon (the main window's _NET_WM_ICON);
 #   2. the dialog closed, and the main window destroyed by another client (xdotool windowclose):
 #      the program ends by itself with exit code 0.
 #
@@ -15,7 +16,7 @@ skip=77  # CTest's SKIP_RETURN_CODE for this test
 
 # ORVANE_REQUIRE_WINDOW_MANAGER=1 (CI) makes a missing tool a failure, as for
 # window_manager_test.
-for tool in Xvfb openbox xdotool xwininfo; do
+for tool in Xvfb openbox xdotool xwininfo xprop; do
     if ! command -v "$tool" >/dev/null; then
         echo "not run: $tool is missing (Debian: xvfb, openbox, xdotool, x11-utils)"
         [ "${ORVANE_REQUIRE_WINDOW_MANAGER:-0}" = 1 ] && exit 1
@@ -87,12 +88,20 @@ fi
 sleep 0.5  # mapped is not yet ready for input: the window manager may still be placing it
 origin "$main"
 
+# The icon a window gives the window manager (_NET_WM_ICON), as a checksum.
+icon_of() {
+    xprop -notype -id "$1" 32c _NET_WM_ICON 2>/dev/null | sed 's/^_NET_WM_ICON//' | md5sum
+}
+program_icon=$(icon_of "$main")
+[ "$(xprop -notype -id "$main" 32c _NET_WM_ICON | wc -c)" -gt 100 ] || fail "the main window has no icon"
+
 # "Add Item to Menu Bar" lies across the middle of the 256 x 103 client area, 16 to 41 pixels
-# down; both prompts keep their defaults.
+# down; both prompts keep their defaults, and both carry the program's icon.
 xdotool mousemove $((x + 128)) $((y + 28)) click 1
-for _ in 1 2; do
+for n in 1 2; do
     prompt=$(window_titled "Add menu")
     [ -n "$prompt" ] || { fail "no prompt"; break; }
+    [ "$(icon_of "$prompt")" = "$program_icon" ] || fail "prompt $n does not carry the program's icon"
     xdotool windowactivate --sync "$prompt" key Return
     sleep 0.3
 done

@@ -3,9 +3,13 @@
 # programs' and the installers' resources, then for each architecture the installer's round
 # trip under Wine in a fresh prefix (build-wine-package/): a silent install, the files, the
 # Start-menu shortcut and the Apps & features entry, the installed orvane.exe started until it
-# has drawn its first frame and ended by itself (exit 0), a silent uninstall, and nothing left
-# behind. Every step says what it checked; the last line says the whole run passed. The program's window needs a display: the run goes
-# under xvfb-run. Installs the Debian packages it lacks (as root, as on CI).
+# has drawn its first frame and ended by itself (exit 0), the setup and the uninstaller run
+# silently while orvane.exe runs (both refuse, exit status 2, and change nothing), Dump pressed
+# from the keyboard (the table in the program's Debug window), a silent uninstall, and nothing
+# left behind. Every step says what it checked; the last line says the
+# whole run passed. The program's window needs a display: the run goes under xvfb-run, and the
+# running program is closed with Alt+F4 through xdotool. Installs the Debian packages it lacks
+# (as root, as on CI).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
@@ -55,7 +59,12 @@ for arch in x86_64 i686; do
     exe=$unpacked/orvane-$version-windows-$arch/orvane.exe
     grep -q $'\r$' "$unpacked/orvane-$version-windows-$arch/README.txt" ||
         fail "README.txt without Windows line ends"
-    checked "README.txt with Windows line ends"
+    readme=$(tr -d '\r' <"$unpacked/orvane-$version-windows-$arch/README.txt")
+    for heading in "Orvane $version for Windows" "Starting Orvane" "Removing Orvane"; do
+        grep -qx "$heading" <<<"$readme" || fail "README.txt lacks \"$heading\""
+    done
+    grep -qE 'apt-get|\./dev|\.png' <<<"$readme" && fail "README.txt speaks of the Linux build"
+    checked "README.txt with Windows line ends, written for Windows (starting, removing)"
     dlls=$("${tools_of[$arch]}-objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u | paste -sd ' ')
     grep -qiE 'libstdc|libgcc|winpthread|mingw' <<<"$dlls" && fail "orvane.exe needs the compiler's runtime: $dlls"
     checked "orvane.exe ($("${tools_of[$arch]}-objdump" -f "$exe" | sed -n 's/.*file format //p')) needs only $dlls"
@@ -156,10 +165,22 @@ for arch in x86_64 i686; do
         wine "${build_of[i686]}/packages/orvane-$version-windows-i686-setup.exe" /S \
             >/dev/null 2>&1 </dev/null || rc=$?
         wineserver -w
-        [ "$rc" -ne 0 ] || fail "the 32-bit installer went ahead"
+        [ "$rc" -eq 2 ] || fail "the 32-bit installer did not refuse (exit $rc)"
         [ ! -e "$drive_c/Program Files (x86)/Orvane" ] || fail "the 32-bit installer installed files"
         [ -z "$(registry_values 32)" ] || fail "the 32-bit installer made its entry"
         checked "the 32-bit installer refused (exit $rc) and installed nothing"
+    fi
+
+    if [ "$arch" = i686 ]; then
+        say "installing the 64-bit Orvane beside it"
+        rc=0
+        wine "${build_of[x86_64]}/packages/orvane-$version-windows-x86_64-setup.exe" /S \
+            >/dev/null 2>&1 </dev/null || rc=$?
+        wineserver -w
+        [ "$rc" -eq 2 ] || fail "the 64-bit installer did not refuse (exit $rc)"
+        [ ! -e "$drive_c/Program Files/Orvane" ] || fail "the 64-bit installer installed files"
+        [ -z "$(registry_values 64)" ] || fail "the 64-bit installer made its entry"
+        checked "the 64-bit installer refused (exit $rc) and installed nothing"
     fi
 
     # With --quit-after-first-frame the program ends by itself, with 0, once its first frame
@@ -172,6 +193,52 @@ for arch in x86_64 i686; do
     [ "$rc" -eq 0 ] || fail "orvane.exe ended with $rc"
     checked "orvane.exe showed its first frame and ended by itself (exit 0)"
     wineserver -w
+
+    say "the setup and the uninstaller while orvane.exe runs"
+    wine "C:\\${folder_of[$arch]}\\Orvane\\orvane.exe" >/dev/null 2>&1 </dev/null &
+    running=$!
+    window=
+    for _ in $(seq 100); do
+        window=$(xdotool search --name '^Orvane$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "the installed orvane.exe showed no window"
+    installed_state() {
+        find "$install_dir" "$shortcut" -printf '%P %s %T@\n' | sort
+        registry_values "${bits_of[$arch]}"
+    }
+    before=$(installed_state)
+    rc=0
+    wine "$setup" /S >/dev/null 2>&1 </dev/null || rc=$?
+    [ "$rc" -eq 2 ] || fail "the setup did not refuse while orvane.exe runs (exit $rc)"
+    [ "$(installed_state)" = "$before" ] || fail "the setup changed the installed Orvane while it ran"
+    checked "the setup refused while orvane.exe runs (exit 2) and changed nothing"
+    # Run in place (_?= the folder, the rest of the line, unquoted), the uninstaller's own exit
+    # status reaches the caller; run as usual, it hands over to a copy of itself and returns at
+    # once with 0, and the copy refuses.
+    in_place="_?=C:\\${folder_of[$arch]}\\Orvane"
+    rc=0
+    # shellcheck disable=SC2086 # split on purpose: Wine joins the words with blanks again
+    wine "C:\\${folder_of[$arch]}\\Orvane\\Uninstall.exe" /S $in_place >/dev/null 2>&1 </dev/null || rc=$?
+    [ "$rc" -eq 2 ] || fail "the uninstaller (in place) did not refuse while orvane.exe runs (exit $rc)"
+    [ "$(installed_state)" = "$before" ] || fail "the uninstaller (in place) changed something while orvane.exe ran"
+    checked "the uninstaller run in place refused while orvane.exe runs (exit 2) and changed nothing"
+    wine "C:\\${folder_of[$arch]}\\Orvane\\Uninstall.exe" /S >/dev/null 2>&1 </dev/null ||
+        fail "the uninstaller's start failed"
+    # The copy's end (wineserver -w would wait for orvane.exe too).
+    for _ in $(seq 300); do
+        [ -z "$(find "$drive_c/users" -path '*/~nsu*.tmp/*' 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    [ "$(installed_state)" = "$before" ] || fail "the uninstaller changed something while orvane.exe ran: $(left_in "$install_dir")"
+    checked "the uninstaller run as usual (its copy) refused too and changed nothing"
+    xdotool windowfocus --sync "$window" key alt+F4
+    rc=0
+    timeout 30 tail --pid="$running" -f /dev/null || rc=$?
+    [ "$rc" -eq 0 ] || fail "orvane.exe did not end on Alt+F4"
+    wait "$running" || fail "orvane.exe ended with $?"
+    wineserver -w
+    checked "orvane.exe closed with Alt+F4 (exit 0)"
 
     # As a person meets it: "Dump  to Debug Window" pressed from the keyboard (Tab from the
     # first button, Space), the table in the program's Debug window; then the main window

@@ -278,13 +278,31 @@ const std::string& ProgramName();
 // Number of forms loaded now.
 int LoadedFormCount();
 
-// Starts the program: loads the startup form (its Load event runs), then runs the only message
-// loop until no form is loaded. Returns the process exit code.
-int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm);
+// What the program says of itself on its command line, before anything is shown: `--help`
+// prints the usage (the command, the summary, the options) and `--version` the command and the
+// version.
+struct ProgramAbout {
+    std::string_view name;     // titles a message box on Windows ("Orvane")
+    std::string_view command;  // "orvane"
+    std::string_view version;  // "1.0.0"
+    std::string_view summary;  // what the program does: lines of at most 79 characters
+    // Windows: the name of a mutex in the global namespace that the program keeps while it runs
+    // (the system closes it however the program ends), so that its installer and uninstaller
+    // can tell that it runs. Empty: none.
+    std::string_view runningMutex;
+};
+
+// Starts the program: reads the command line, loads the startup form (its Load event runs),
+// then runs the only message loop until no form is loaded. Returns the process exit code: 0
+// after --help or --version, 2 for a command line the program does not take, 1 when no display
+// can be reached, each with its one message and nothing shown.
+int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm,
+               const ProgramAbout& about = {});
 
 template <class F>
-int Run(int argc, char** argv) {
-    return RunProgram(argc, argv, []() -> Form& { return DefaultInstance<F>(); });
+int Run(int argc, char** argv, const ProgramAbout& about = {}) {
+    return RunProgram(
+        argc, argv, []() -> Form& { return DefaultInstance<F>(); }, about);
 }
 
 }  // namespace Forms

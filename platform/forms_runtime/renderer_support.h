@@ -4,6 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "platform/forms_runtime/forms_internal.h"
 
@@ -23,10 +27,40 @@ Form* ActiveOrVisibleForm(const Form* except = nullptr);
 
 // ---- Program start and end (program_start.cpp) -----------------------------------------------
 
-// Whether the program was started with --quit-after-first-frame: it then ends with 0 as soon as
-// the startup form's first frame has been painted (for start-up measurements and the packages'
-// checks); nothing else changes.
-bool QuitAfterFirstFrameRequested(int argc, char** argv);
+// An option of the toolkit's own, which the program accepts and leaves to the toolkit. Written
+// with one dash or two, as the toolkit takes it.
+struct ToolkitOption {
+    enum class Value {
+        None,          // -reverse
+        Next,          // -platform offscreen
+        NextOrJoined,  // -style fusion, -style=fusion
+        Joined,        // -qmljsdebugger=port:1234
+    };
+    std::string_view name;  // without the dash
+    Value value = Value::None;
+};
+
+// What the command line asks for.
+struct CommandLine {
+    // Set when the program ends at once with this exit status, after `message` is shown: 0 for
+    // --help and --version (their text, for standard output), 2 for a command line the program
+    // does not take (one line, for standard error).
+    std::optional<int> exitStatus;
+    std::string message;
+    // --quit-after-first-frame: the program ends with 0 as soon as the startup form's first frame
+    // has been painted (for start-up measurements and the packages' checks); nothing else changes.
+    bool quitAfterFirstFrame = false;
+    // The values of the toolkit's options "platform" and "display", where given (the last).
+    std::string platform;
+    std::string display;
+};
+
+// Reads the program's own options (--help, --version, --quit-after-first-frame) and the
+// toolkit's; anything else is an error. toolkitHelp ends the usage text. No argument (argc 0)
+// is a plain run.
+CommandLine ReadCommandLine(int argc, const char* const* argv, const ProgramAbout& about,
+                            std::span<const ToolkitOption> toolkitOptions,
+                            std::string_view toolkitHelp);
 // Loads the startup form (its Load event runs) and shows it, unless its Load event unloaded it,
 // inside an event boundary. Returns the form if it is still loaded afterwards, else nullptr.
 Form* StartProgram(const std::function<Form&()>& startupForm);

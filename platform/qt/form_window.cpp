@@ -193,6 +193,12 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
     QtRendering::SetWindowTitle(window, design.Caption);
     if (const QIcon& icon = IconFrom(design.Icon); !icon.isNull()) {
         window->setWindowIcon(icon);
+        // The first form with an icon (the startup form) gives the program its icon: every
+        // window without one of its own (a prompt, a message box) carries it, whether or not
+        // the window system sees it as the transient of a form.
+        if (QGuiApplication::windowIcon().isNull()) {
+            QGuiApplication::setWindowIcon(icon);
+        }
     }
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/forms_runtime/forms.h"
@@ -46,6 +48,39 @@ class QuitAfterFirstPaint final : public QObject {
         return false;
     }
 };
+
+// The options Qt takes itself (QGuiApplication, QApplication and the X11 plugin): the program
+// accepts them and leaves them in the arguments for Qt.
+using Value = Renderer::ToolkitOption::Value;
+constexpr Renderer::ToolkitOption kQtOptions[] = {
+    {"platform", Value::Next},
+    {"platformpluginpath", Value::Next},
+    {"platformtheme", Value::Next},
+    {"plugin", Value::Next},
+    {"qwindowgeometry", Value::Next},
+    {"geometry", Value::Next},
+    {"qwindowtitle", Value::Next},
+    {"title", Value::Next},
+    {"qwindowicon", Value::Next},
+    {"icon", Value::Next},
+    {"session", Value::Next},
+    {"display", Value::Next},
+    {"name", Value::Next},
+    {"visual", Value::Next},
+    {"style", Value::NextOrJoined},
+    {"stylesheet", Value::NextOrJoined},
+    {"qmljsdebugger", Value::Joined},
+    {"reverse"},
+    {"widgetcount"},
+    {"testability"},
+    {"nograb"},
+    {"dograb"},
+};
+
+constexpr std::string_view kQtHelp =
+    "Qt's own options work as well, among them -platform NAME (xcb, wayland,\n"
+    "offscreen), -display DISPLAY (the X11 display, instead of $DISPLAY) and\n"
+    "-style STYLE.";
 
 }  // namespace
 
@@ -89,9 +124,23 @@ void Wake() {
 
 }  // namespace Renderer
 
-int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm) {
+int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm,
+               const ProgramAbout& about) {
+    // The command line is answered before Qt starts, so --help works without a display.
+    const Renderer::CommandLine commandLine =
+        Renderer::ReadCommandLine(argc, argv, about, kQtOptions, kQtHelp);
+    if (commandLine.exitStatus) {
+        std::fputs(commandLine.message.c_str(), *commandLine.exitStatus == 0 ? stdout : stderr);
+        return *commandLine.exitStatus;
+    }
     std::unique_ptr<QApplication> ownApplication;
     if (!QCoreApplication::instance()) {
+        const std::string unreachable = QtRendering::UnreachableDisplay(
+            commandLine.platform, commandLine.display, about.command);
+        if (!unreachable.empty()) {
+            std::fputs(unreachable.c_str(), stderr);
+            return 1;
+        }
         ownApplication = std::make_unique<QApplication>(argc, argv);
     }
     // The program ends when no form is loaded, not when no window is visible.
@@ -101,7 +150,7 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
 
     QuitAfterFirstPaint quitAfterFirstPaint;
     Form* started = Renderer::StartProgram(startupForm);
-    if (started && Renderer::QuitAfterFirstFrameRequested(argc, argv)) {
+    if (started && commandLine.quitAfterFirstFrame) {
         if (QWidget* window = QtRendering::FormWidget(started->hWnd())) {
             window->installEventFilter(&quitAfterFirstPaint);
         }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,14 @@ int TwipsToPixels(int32_t twips, qreal dpi);
 // With the primary screen's logical dpi, horizontally and vertically.
 int TwipsToPixelsX(int32_t twips);
 int TwipsToPixelsY(int32_t twips);
+
+// ---- Start ----------------------------------------------------------------------------------
+
+// Empty when the platform plugin Qt is about to load (the -platform option, QT_QPA_PLATFORM or
+// Qt's own choice) can reach its display or needs none; else one sentence, a line, that names
+// the display it could not reach and how to get one. Connects to the display to find out.
+std::string UnreachableDisplay(const std::string& platformOption, const std::string& displayOption,
+                               std::string_view command);
 
 // ---- Lookup (for the rendering's tests) -----------------------------------------------------
 

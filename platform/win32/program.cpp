@@ -6,6 +6,7 @@
 #include <ostream>
 #include <streambuf>
 #endif
+#include <string_view>
 
 #include "platform/forms_runtime/debug_output.h"
 #include "platform/forms_runtime/event_boundary.h"
@@ -80,6 +81,61 @@ bool IsProgramCode(WNDPROC procedure) {
                                   GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                               reinterpret_cast<LPCSTR>(procedure), &module) &&
            module == GetModuleHandleA(nullptr);
+}
+
+std::wstring Utf8ToWide(const std::string& text) {
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+// What the command line answers, where the user sees it: the standard output or error that
+// the starter gave the program (a pipe, a file, a console), else the console of the program
+// that started it (a GUI program has none of its own), else a message box. Lines end in CR LF.
+void Tell(const std::string& text, bool isError, std::string_view title) {
+    std::string lines;
+    for (const char c : text) {
+        if (c == '\n') {
+            lines += '\r';
+        }
+        lines += c;
+    }
+    const std::wstring wide = Utf8ToWide(lines);
+    const auto writeConsole = [&](HANDLE console) {
+        DWORD written = 0;
+        return WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                             nullptr) != 0;
+    };
+    const HANDLE given = GetStdHandle(isError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    if (given && given != INVALID_HANDLE_VALUE && GetFileType(given) != FILE_TYPE_UNKNOWN) {
+        DWORD mode = 0;
+        if (GetConsoleMode(given, &mode) && writeConsole(given)) {
+            return;
+        }
+        DWORD written = 0;
+        if (WriteFile(given, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr)) {
+            return;
+        }
+    }
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        const HANDLE console =
+            CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
+        const bool written = console != INVALID_HANDLE_VALUE && writeConsole(console);
+        if (console != INVALID_HANDLE_VALUE) {
+            CloseHandle(console);
+        }
+        FreeConsole();
+        if (written) {
+            return;
+        }
+    }
+    const std::wstring caption = Utf8ToWide(std::string(title.empty() ? "Program" : title));
+    MessageBoxW(nullptr, wide.c_str(), caption.c_str(),
+                MB_OK | (isError ? MB_ICONERROR : MB_ICONINFORMATION) | MB_SETFOREGROUND);
 }
 
 }  // namespace
@@ -181,7 +237,19 @@ bool IsRunning() {
 
 }  // namespace Renderer
 
-int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm) {
+int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm,
+               const ProgramAbout& about) {
+    // The command line is answered before any window is made.
+    const Renderer::CommandLine commandLine = Renderer::ReadCommandLine(argc, argv, about, {}, {});
+    if (commandLine.exitStatus) {
+        Win32Rendering::Tell(commandLine.message, *commandLine.exitStatus != 0, about.name);
+        return *commandLine.exitStatus;
+    }
+    HANDLE running = nullptr;
+    if (!about.runningMutex.empty()) {
+        const std::string name = "Global\\" + std::string(about.runningMutex);
+        running = CreateMutexA(nullptr, FALSE, name.c_str());
+    }
 #ifdef ORVANE_DEBUG_OUTPUT
     static Win32Rendering::DebugOutputBuffer debugBuffer;
     static std::ostream debugStream(&debugBuffer);
@@ -190,8 +258,7 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
 
     // The startup form's window while the program waits for its first frame.
     Form* started = Renderer::StartProgram(startupForm);
-    HWND firstFrameOf =
-        started && Renderer::QuitAfterFirstFrameRequested(argc, argv) ? started->hWnd() : nullptr;
+    HWND firstFrameOf = started && commandLine.quitAfterFirstFrame ? started->hWnd() : nullptr;
     int exitCode = 0;
     MSG msg;
     while (LoadedFormCount() > 0) {
@@ -223,6 +290,9 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm)
     Win32Rendering::CloseDebugWindow();
     Debug::SetSink(nullptr);
 #endif
+    if (running) {
+        CloseHandle(running);
+    }
     return exitCode;
 }
 

@@ -7,7 +7,8 @@
 
 namespace WinTest {
 
-StartedProgram StartProgram(const std::string& path, const std::string& arguments) {
+StartedProgram StartProgram(const std::string& path, const std::string& arguments,
+                            bool withOutput) {
     StartedProgram started;
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE writeEnd = nullptr;
@@ -17,11 +18,12 @@ StartedProgram StartProgram(const std::string& path, const std::string& argument
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
+    startup.hStdOutput = withOutput ? writeEnd : nullptr;
+    startup.hStdError = withOutput ? writeEnd : nullptr;
     std::string command = "\"" + path + "\"" + arguments;
-    EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                               &startup, &started.process))
+    EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE,
+                               withOutput ? 0 : DETACHED_PROCESS, nullptr, nullptr, &startup,
+                               &started.process))
         << path;
     CloseHandle(writeEnd);
     return started;

@@ -17,7 +17,9 @@ struct StartedProgram {
 };
 
 // Starts the program (path: a Windows path) with the arguments (" --flag", each with its blank).
-StartedProgram StartProgram(const std::string& path, const std::string& arguments);
+// Without output it has no standard handles and no console, as when started from Explorer.
+StartedProgram StartProgram(const std::string& path, const std::string& arguments,
+                            bool withOutput = true);
 // Everything the program wrote; the handles closed.
 std::string FinishProgram(StartedProgram& started);
 DWORD ExitCodeOf(const StartedProgram& started);

@@ -22,8 +22,8 @@ HWND Descendant(HWND parent, const char* className, const char* text) {
     return FindChild(parent, className, text);
 }
 
-StartedProgram Start(const std::string& arguments) {
-    return StartProgram(ORVANE_PROGRAM, arguments);
+StartedProgram Start(const std::string& arguments, bool withOutput = true) {
+    return StartProgram(ORVANE_PROGRAM, arguments, withOutput);
 }
 
 TEST(ProgramProcess, AddDumpAndCloseTheRealProgram) {
@@ -81,6 +81,58 @@ TEST(ProgramProcess, QuitAfterFirstFrameEndsTheProgramOnceItsWindowIsPainted) {
     }
     EXPECT_EQ(ExitCodeOf(started), 0u);
     EXPECT_EQ(FinishProgram(started), "") << "nothing reported on the way";
+}
+
+// --help, --version and a wrong option: answered on the standard output or error that the
+// program was given, with the exit status, and no window shown.
+TEST(ProgramProcess, TheCommandLineIsAnsweredWithoutAWindow) {
+    struct Case {
+        const char* arguments;
+        DWORD exitCode;
+        const char* output;  // the start of what it writes
+    };
+    const Case cases[] = {
+        {" --help", 0, "Usage: orvane [OPTION]...\r\n"},
+        {" --version", 0, "orvane " ORVANE_VERSION "\r\n"},
+        {" --bogus", 2, "orvane: unknown option '--bogus' (orvane --help lists the options)\r\n"},
+        {" -platform offscreen", 2, "orvane: unknown option '-platform'"},
+    };
+    for (const Case& c : cases) {
+        StartedProgram started = Start(c.arguments);
+        ASSERT_NE(started.process.hProcess, nullptr);
+        if (WaitForSingleObject(started.process.hProcess, kWaitMs) != WAIT_OBJECT_0) {
+            TerminateProcess(started.process.hProcess, 1);
+            FinishProgram(started);
+            ADD_FAILURE() << c.arguments << ": the program did not end";
+            continue;
+        }
+        EXPECT_EQ(ExitCodeOf(started), c.exitCode) << c.arguments;
+        const std::string output = FinishProgram(started);
+        EXPECT_EQ(output.rfind(c.output, 0), 0u) << c.arguments << ": " << output;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line: " << output;
+        }
+    }
+    EXPECT_EQ(FindWindowA(nullptr, "Orvane"), nullptr) << "no window shown";
+}
+
+// Started from neither a console nor with standard handles (as from Explorer): the answer comes
+// in a message box titled with the program's name, and the program ends once it is closed.
+TEST(ProgramProcess, WithoutAConsoleTheAnswerIsAMessageBox) {
+    StartedProgram started = Start(" --bogus", false);
+    ASSERT_NE(started.process.hProcess, nullptr);
+    const HWND box = WaitForWindow("Orvane");
+    ASSERT_NE(box, nullptr) << "no message box";
+    char className[32] = {};
+    GetClassNameA(box, className, sizeof className);
+    EXPECT_STREQ(className, "#32770") << "a message box";
+    EXPECT_NE(Descendant(box, "Static",
+                         "orvane: unknown option '--bogus' (orvane --help lists the options)\r\n"),
+              nullptr);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(WaitForSingleObject(started.process.hProcess, kWaitMs), WAIT_OBJECT_0);
+    EXPECT_EQ(ExitCodeOf(started), 2u);
+    FinishProgram(started);
 }
 
 }  // namespace
