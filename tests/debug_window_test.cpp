@@ -23,6 +23,7 @@
 #include "platform/qt/debug_window.h"
 #include "platform/qt/input_guard.h"
 #include "tests/support/dump_rows.h"
+#include "tests/support/menu_tree_text.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/real_input.h"
@@ -44,20 +45,6 @@ std::string Shown() {
 
 std::string PressDump() {
     return DebugOutputOf([] { PressMainButton(kDump); });
-}
-
-// A popup of plain items appended to the menu. Written with the menu functions, not the tests'
-// tree notation: these captions hold blanks and '=' on purpose.
-struct Item {
-    std::string caption;
-    UINT_PTR id;
-};
-void AppendPopup(HMENU hMenu, const std::string& caption, const std::vector<Item>& items) {
-    const HMENU hPopup = CreatePopupMenu();
-    for (const Item& item : items) {
-        AppendMenuA(hPopup, MF_STRING, item.id, item.caption.c_str());
-    }
-    AppendMenuA(hMenu, MF_POPUP, PopupItemId(hPopup), caption.c_str());
 }
 
 // The menu bar given to the main window, drawn.
@@ -92,12 +79,12 @@ class DebugWindowTest : public ProgramFixture {
 // popups that the dump goes out in several 64 KiB blocks.
 TEST_F(DebugWindowTest, ShowsEveryRowInOrderAsStandardErrorGetsIt) {
     const HMENU bar = CreateMenu();
-    AppendPopup(bar, "<b>bold</b>", {{"&amp; <br/>", 100}, {"<img src=x>", 101}});
-    AppendPopup(bar, "\xC3\xA9t\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80",
-                {{std::string(255, 'W'), 102}});
+    AppendPopupOfItems(bar, "<b>bold</b>", {{"&amp; <br/>", 100}, {"<img src=x>", 101}});
+    AppendPopupOfItems(bar, "\xC3\xA9t\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80",
+                       {{std::string(255, 'W'), 102}});
     for (int i = 0; i < 1500; ++i) {
-        AppendPopup(bar, "Popup " + std::to_string(i),
-                    {{"Item " + std::to_string(i), static_cast<UINT_PTR>(200 + i)}});
+        AppendPopupOfItems(bar, "Popup " + std::to_string(i),
+                           {{"Item " + std::to_string(i), static_cast<UINT_PTR>(200 + i)}});
     }
     GiveMainWindowBar(bar);
 

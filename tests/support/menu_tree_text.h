@@ -124,6 +124,21 @@ inline HMENU BuildPopup(std::string_view text) {
     return hPopup;
 }
 
+// A popup of plain items appended to hMenu: for captions the notation cannot write (blanks, '=',
+// braces), each given as it is.
+struct PlainItem {
+    std::string caption;
+    UINT_PTR id;
+};
+inline void AppendPopupOfItems(HMENU hMenu, const std::string& caption,
+                               const std::vector<PlainItem>& items) {
+    const HMENU hPopup = CreatePopupMenu();
+    for (const PlainItem& item : items) {
+        AppendMenuA(hPopup, MF_STRING, item.id, item.caption.c_str());
+    }
+    AppendMenuA(hMenu, MF_POPUP, PopupItemId(hPopup), caption.c_str());
+}
+
 // The popup reached by following the positions from hMenu: {1, 0} is the popup at position 0
 // of the popup at position 1, {} is hMenu itself.
 inline HMENU SubMenuAt(HMENU hMenu, const std::vector<int>& path) {

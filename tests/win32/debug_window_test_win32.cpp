@@ -11,7 +11,7 @@
 #include "platform/forms_runtime/debug_output.h"
 #include "platform/win32/debug_window.h"
 #include "tests/support/dump_rows.h"
-#include "tests/support/menu_builder.h"
+#include "tests/support/menu_tree_text.h"
 #include "tests/win32/windows_driver.h"
 
 using namespace WinTest;
@@ -131,15 +131,14 @@ class DebugWindowTest : public ::testing::Test {
 // Captions as typed, and enough popups that the dump goes out in several 64 KiB blocks. Copied
 // from the keyboard, the lines are the same text.
 TEST_F(DebugWindowTest, ShowsEveryRowInOrderAsStandardErrorGetsIt) {
-    std::vector<TestSupport::Entry> bar = {
-        TestSupport::Popup("<b>bold</b> &amp;", {TestSupport::Item("\t%s %n", 100)}),
-    };
+    const HMENU bar = CreateMenu();
+    TestSupport::AppendPopupOfItems(bar, "<b>bold</b> &amp;", {{"\t%s %n", 100}});
     for (int i = 0; i < 1500; ++i) {
-        bar.push_back(
-            TestSupport::Popup("Popup " + std::to_string(i),
-                               {TestSupport::Item("Item " + std::to_string(i), 200 + i)}));
+        TestSupport::AppendPopupOfItems(
+            bar, "Popup " + std::to_string(i),
+            {{"Item " + std::to_string(i), static_cast<UINT_PTR>(200 + i)}});
     }
-    SetMenu(Main().hWnd(), TestSupport::BuildBar(bar));
+    SetMenu(Main().hWnd(), bar);
     DrawMenuBar(Main().hWnd());
     Settle();
 
