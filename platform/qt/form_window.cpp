@@ -296,6 +296,7 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
     }
     view->window = window;
     view->client = client;
+    QtRendering::KeepInsideWorkArea(window);
     // Destroyed by someone else (another program on the desktop), the window takes its form
     // along: the form unloads, and with the last form the program ends.
     QtRendering::WatchWindow(window, [&form, window] {

@@ -63,6 +63,13 @@ void SetWindowTitle(QWidget* window, std::string_view caption);
 // stays empty on the screen.
 void KeepTitleEmpty(QWidget* window);
 
+// ---- The work area (work_area_keeper.cpp) ---------------------------------------------------
+
+// From now on the window, frame included, stays inside the screen's work area whenever its size
+// changes, moving no more than it must, and goes back to where the user left it once it fits
+// there again. Nothing on Wayland, where the compositor places windows.
+void KeepInsideWorkArea(QWidget* window);
+
 // ---- Font fitting (font_fitting.cpp) --------------------------------------------------------
 
 // The layouts are fixed in twips, drawn for a small 8-point font, and the desktop's font may be

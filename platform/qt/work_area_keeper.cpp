@@ -1,0 +1,107 @@
+// A form's window stays inside the screen's work area when its size changes (a menu bar that
+// appears, takes more rows or goes): it moves as little as it must, and moves back to where the
+// user left it once it fits there again. The rule itself is toolkit-free (work_area.h); this
+// follows the window's moves and resizes to apply it.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <optional>
+
+#include "platform/qt/runtime_internal.h"
+#include "platform/work_area.h"
+
+namespace Forms::QtRendering {
+
+namespace {
+
+// How long a move the keeper asked for may take to come back from the window manager; a move
+// to anywhere else meanwhile is the window manager's answer to it, not the user's.
+constexpr int kOwnMoveMilliseconds = 3000;
+
+class WorkAreaKeeper final : public QObject {
+  public:
+    explicit WorkAreaKeeper(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) {
+            return false;
+        }
+        switch (event->type()) {
+            case QEvent::Show:
+                home_ = window_->pos();
+                size_ = window_->frameGeometry().size();
+                break;
+            case QEvent::Move:
+                Moved();
+                break;
+            case QEvent::Resize:
+                Resized();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    void Moved() {
+        const QPoint now = window_->pos();
+        if (ownMove_ && ownMoveTimer_.elapsed() < kOwnMoveMilliseconds) {
+            if (now == *ownMove_) {
+                ownMove_.reset();
+            }
+            return;
+        }
+        ownMove_.reset();
+        home_ = now;  // the user's (or the window manager's first) place
+    }
+
+    void Resized() {
+        if (!window_->isVisible()) {
+            return;
+        }
+        const QSize size = window_->frameGeometry().size();
+        if (size == size_) {
+            return;
+        }
+        size_ = size;
+        const QScreen* screen = window_->screen();
+        if (!screen) {
+            return;
+        }
+        const QRect area = screen->availableGeometry();
+        const ScreenPoint place =
+            PlaceInsideWorkArea({home_.x(), home_.y()}, size.width(), size.height(),
+                                {area.x(), area.y(), area.width(), area.height()});
+        const QPoint target(place.x, place.y);
+        if (target != window_->pos()) {
+            ownMove_ = target;
+            ownMoveTimer_.start();
+            window_->move(target);
+        }
+    }
+
+    QWidget* window_;  // the parent: this goes with it
+    QPoint home_;      // where the user left the window
+    QSize size_;
+    std::optional<QPoint> ownMove_;
+    QElapsedTimer ownMoveTimer_;
+};
+
+}  // namespace
+
+void KeepInsideWorkArea(QWidget* window) {
+    // A Wayland compositor places the windows itself and tells no client where they are.
+    if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
+        return;
+    }
+    new WorkAreaKeeper(window);
+}
+
+}  // namespace Forms::QtRendering
