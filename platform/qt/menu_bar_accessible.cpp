@@ -1,14 +1,12 @@
-// What a screen reader is told about the screen's menu bar: a menu bar whose children are its
-// entries, each a menu item named by its caption without the mnemonic's '&'. The entries are no
-// widgets, so each gets an interface of its own, made when a reader first asks for it.
-#include <QAccessible>
+#include "platform/qt/menu_bar_accessible.h"
+
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <vector>
 
 #include "platform/qt/input_guard.h"
-#include "platform/qt/menu_bar_view.h"
 #include "platform/qt/menu_bar_widget.h"
+#include "platform/qt/menu_captions.h"
 
 namespace Forms::QtRendering {
 

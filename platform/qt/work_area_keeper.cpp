@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "platform/qt/runtime_internal.h"
-#include "platform/work_area.h"
+#include "platform/forms_runtime/work_area.h"
 
 namespace Forms::QtRendering {
 

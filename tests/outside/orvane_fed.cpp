@@ -14,7 +14,7 @@
 
 #include "forms/frmOrvane.h"
 #include "menu/menu.h"
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 
 namespace {
 
