@@ -251,6 +251,9 @@ void ShowWindow(Form& form, Form* owner) {
     }
     window->show();
     QtRendering::KeepTitleEmpty(window);  // a Wayland window's title goes out when it is shown
+    if (Form::Impl::Design(form).Border != BorderStyle::Sizable) {
+        QtRendering::KeepFixedOnWayland(window);
+    }
     window->activateWindow();
     if (first) {
         FocusFirstControl(form);

@@ -70,6 +70,12 @@ void KeepTitleEmpty(QWidget* window);
 // there again. Nothing on Wayland, where the compositor places windows.
 void KeepInsideWorkArea(QWidget* window);
 
+// ---- Fixed-size windows on Wayland (fixed_window_wayland.cpp) ------------------------------
+
+// Once a fixed-size window is shown on Wayland: it turns the compositor's maximize and
+// fullscreen away instead of breaking the protocol. Nothing elsewhere.
+void KeepFixedOnWayland(QWidget* window);
+
 // ---- Font fitting (font_fitting.cpp) --------------------------------------------------------
 
 // The layouts are fixed in twips, drawn for a small 8-point font, and the desktop's font may be

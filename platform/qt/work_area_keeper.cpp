@@ -10,8 +10,8 @@
 #include <QWidget>
 #include <optional>
 
-#include "platform/qt/runtime_internal.h"
 #include "platform/forms_runtime/work_area.h"
+#include "platform/qt/runtime_internal.h"
 
 namespace Forms::QtRendering {
 
