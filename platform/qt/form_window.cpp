@@ -343,9 +343,13 @@ void ShowForm(Form& form, Form* ownerForm, bool modal) {
     }
     QtRendering::ModalShow modalShow;
     view.modal = &modalShow;
+    const QPointer<QWidget> workedIn = QApplication::activeWindow();
     ShowWindow(form, ownerForm);
     if (!modalShow.ended) {
         modalShow.loop.exec(QEventLoop::DialogExec);
+    }
+    if (!QtRendering::ViewOf(form)) {
+        QtRendering::HandActivationBack(workedIn);
     }
     // Normally the unload ended the loop and the view is gone; if the loop ended for another
     // reason (the program quitting), the view must not keep a pointer to this frame.
@@ -387,6 +391,14 @@ FormView::~FormView() {
     if (modal) {
         modal->ended = true;
         modal->loop.quit();
+    }
+}
+
+void HandActivationBack(QWidget* window) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (window && window->isVisible() && (modal == nullptr || modal == window) &&
+        QApplication::activeWindow() != window) {
+        window->activateWindow();
     }
 }
 

@@ -76,6 +76,15 @@ void KeepInsideWorkArea(QWidget* window);
 // fullscreen away instead of breaking the protocol. Nothing elsewhere.
 void KeepFixedOnWayland(QWidget* window);
 
+// ---- Activation ---------------------------------------------------------------------------
+
+// A prompt or modal form has just closed: the window the user worked in before it is asked to
+// take the activation back at once, so that keys typed right after reach it. On X11 that is a
+// request to the window manager; on Wayland Qt asks the compositor with an activation token of
+// the last input (xdg-activation), where the compositor offers the protocol. weston 10 does not:
+// it activates the window below only once the closing window's close animation has ended.
+void HandActivationBack(QWidget* window);
+
 // ---- Font fitting (font_fitting.cpp) --------------------------------------------------------
 
 // The layouts are fixed in twips, drawn for a small 8-point font, and the desktop's font may be

@@ -5,6 +5,10 @@
 #   - a popup added through the real prompts;
 #   - a click on the main window's maximize box and a double click on its title bar: the program
 #     runs on, the window keeps its size, and the dump still shows the popup;
+#   - keys typed at once after a prompt closes (Esc, then F10 and Enter) reach the main window:
+#     the first popup's item opens the action dialog;
+#   - the dialog's minimize box: a click on the main window brings the dialog back; closed, the
+#     main window takes clicks again.
 #
 #   wayland_fixed_test.sh <orvane_fed binary>
 set -uo pipefail
@@ -88,6 +92,15 @@ bounds() {
     read -r bw bh bx by < <(convert "$work/shot.png" -crop 1000x740+0+0 -trim \
         -format '%w %h %X %Y' info: | tr -d '+')
 }
+# The same for what is not the main window (its place blacked out).
+others() {
+    point 1023 767
+    sleep 0.3
+    import -window root "$work/shot.png"
+    read -r ow oh ox oy < <(convert "$work/shot.png" -fill black \
+        -draw "rectangle $main_x,$main_y $((main_x + main_w - 1)),$((main_y + main_h - 1))" \
+        -crop 1000x740+0+0 -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+')
+}
 alive() { kill -0 "$app" 2>/dev/null; }
 dumps() { grep -c '^Menu Caption' "$work/stderr"; }
 
@@ -137,6 +150,40 @@ sleep 1
 [ "$(dumps)" -gt "$before" ] && grep -q '^Item_01 ' "$work/stderr" ||
     fail "after the maximize requests the dump does not show the popup"
 
+# Esc closes a prompt, F10 and Enter right after it open the dialog of the first item.
+client=$((by + bh - 103))
+click $((bx + bw / 2)) $((client + 28))
+sleep 1
+xdotool key Escape F10 Return
+sleep 1
+others
+echo "after Esc, F10, Enter: a window ${ow}x${oh} at $ox,$oy"
+if [ "${oh:-0}" -gt 180 ]; then
+    dialog="$ow $oh $ox $oy"
+    # Its minimize box (the third from the right); a click on the main window brings it back.
+    click $((ox + ow - 64)) $((oy + 14))
+    sleep 1
+    others
+    [ "$ow $oh $ox $oy" != "$dialog" ] || fail "the dialog's minimize box did nothing"
+    click $((main_x + 20)) $((main_y + main_h - 20))
+    sleep 1
+    others
+    if [ "$ow $oh $ox $oy" = "$dialog" ]; then
+        click $((ox + ow - 18)) $((oy + 14))  # its close box
+        sleep 1
+        others
+        [ "${ow:-1}" -le 1 ] || fail "the dialog did not close"
+        before=$(dumps)
+        click $((main_x + main_w / 2)) $((main_y + main_h - 103 + 60))
+        sleep 1
+        [ "$(dumps)" -gt "$before" ] || fail "after the dialog the main window takes no click"
+    else
+        fail "minimized, the dialog did not come back (${ow}x${oh} at $ox,$oy)"
+    fi
+else
+    fail "keys typed after the prompt closed were lost: no dialog (${ow}x${oh})"
+    xdotool key Escape
+fi
 alive || fail "the program ended"
 
 if [ "$failures" -gt 0 ]; then
@@ -144,4 +191,4 @@ if [ "$failures" -gt 0 ]; then
     tail -n 20 "$work/stderr"
     exit 1
 fi
-echo "maximize requests leave the program running with its window and its menus"
+echo "maximize requests leave the program running; keys after a prompt and a minimized dialog are not lost"

@@ -11,7 +11,9 @@
 #     it again), the first entry of the first and of the last row open their popups with the
 #     mouse, and the last entry opens with the keyboard (F10, Left, ...), "»" included;
 #   - all popups deleted, the last one through the real dialog: the window back to its one-row
-#     size at the place the user left it.
+#     size at the place the user left it (the bar keeps its empty strip);
+#   - the focus back on the button that had it once the dialog has closed and after a click on
+#     the title bar (Space presses it).
 #
 #   x11_work_area_test.sh <orvane_fed binary> <width>x<height>
 set -uo pipefail
@@ -99,6 +101,14 @@ settle() {
     done
 }
 dumps() { grep -c '^Menu Caption' "$work/stderr"; }
+# Waits until the window manager has given the main window the activation back.
+main_active() {
+    for _ in $(seq 50); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
 
 if [ -n "${ASAN_OPTIONS:-}" ]; then
     export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
@@ -217,12 +227,18 @@ for popups in 1 5 13 40 200; do
     # and opens its popup, Up goes to that popup's last entry: the last entry's item, or in the
     # overflow popup of "»" the last entry, which Return opens on its item.
     last=$(printf 'Item_%02d' "$popups")
+    main_active || fail "$what: the main window is not active again"
     xdotool key F10
     sleep 0.3
     xdotool key Left
+    sleep 0.6
+    xdotool key Up
     sleep 0.3
-    xdotool key Up Return
-    sleep 0.5
+    xdotool key Return
+    for _ in $(seq 15); do
+        [ -n "$(xdotool search --onlyvisible --name "^$last\$")" ] && break
+        sleep 0.1
+    done
     [ -n "$(xdotool search --onlyvisible --name "^$last\$")" ] || xdotool key Return
     dialog=$(window_titled "$last")
     if [ -n "$dialog" ]; then
@@ -254,6 +270,21 @@ settle
 echo "all deleted: ${w}x${h} at $x,$y"
 [ "$h" -eq $((client_h + row)) ] || fail "all deleted: the window is $h high, not $((client_h + row))"
 [ "$x,$y" = "$home_x,$home_y" ] || fail "all deleted: not back at $home_x,$home_y"
+# The focus comes back to the control that had it (the Dump button, clicked last): once the
+# dialog has closed, and after a click on the title bar.
+for moment in "the dialog closed" "a click on the title bar"; do
+    if [ "$moment" = "a click on the title bar" ]; then
+        xdotool mousemove $((x + 100)) $((y - top / 2)) click 1
+    fi
+    main_active || fail "$moment: the main window is not active"
+    before=$(dumps)
+    xdotool key space
+    for _ in $(seq 30); do
+        [ "$(dumps)" -gt "$before" ] && break
+        sleep 0.1
+    done
+    [ "$(dumps)" -gt "$before" ] || fail "$moment: Space did not press the Dump button"
+done
 kill -0 "$app" 2>/dev/null || fail "the program ended"
 
 if [ "$failures" -gt 0 ]; then
