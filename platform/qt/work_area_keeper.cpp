@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <optional>
 
 #include "platform/forms_runtime/work_area.h"
 #include "platform/qt/runtime_internal.h"
@@ -17,9 +16,10 @@ namespace Forms::QtRendering {
 
 namespace {
 
-// How long a move the keeper asked for may take to come back from the window manager; a move
-// to anywhere else meanwhile is the window manager's answer to it, not the user's.
-constexpr int kOwnMoveMilliseconds = 3000;
+// How long after a change of size a move to where the window was before it, or to where the
+// keeper put it, is the window system's answer (to the resize, to the keeper's move, reported
+// late and out of order on a loaded desktop), not the user's.
+constexpr int kSettleMilliseconds = 3000;
 
 class WorkAreaKeeper final : public QObject {
   public:
@@ -52,13 +52,10 @@ class WorkAreaKeeper final : public QObject {
   private:
     void Moved() {
         const QPoint now = window_->pos();
-        if (ownMove_ && ownMoveTimer_.elapsed() < kOwnMoveMilliseconds) {
-            if (now == *ownMove_) {
-                ownMove_.reset();
-            }
+        if (resizedTimer_.isValid() && resizedTimer_.elapsed() < kSettleMilliseconds &&
+            (now == before_ || now == target_)) {
             return;
         }
-        ownMove_.reset();
         home_ = now;  // the user's (or the window manager's first) place
     }
 
@@ -71,6 +68,8 @@ class WorkAreaKeeper final : public QObject {
             return;
         }
         size_ = size;
+        resizedTimer_.start();
+        before_ = window_->pos();
         const QScreen* screen = window_->screen();
         if (!screen) {
             return;
@@ -79,19 +78,18 @@ class WorkAreaKeeper final : public QObject {
         const ScreenPoint place =
             PlaceInsideWorkArea({home_.x(), home_.y()}, size.width(), size.height(),
                                 {area.x(), area.y(), area.width(), area.height()});
-        const QPoint target(place.x, place.y);
-        if (target != window_->pos()) {
-            ownMove_ = target;
-            ownMoveTimer_.start();
-            window_->move(target);
+        target_ = QPoint(place.x, place.y);
+        if (target_ != window_->pos()) {
+            window_->move(target_);
         }
     }
 
     QWidget* window_;  // the parent: this goes with it
     QPoint home_;      // where the user left the window
     QSize size_;
-    std::optional<QPoint> ownMove_;
-    QElapsedTimer ownMoveTimer_;
+    QElapsedTimer resizedTimer_;  // since the last change of size
+    QPoint before_;               // where the window was then
+    QPoint target_;               // and where the keeper put it
 };
 
 }  // namespace

@@ -39,6 +39,8 @@ void Command(const std::string& line) {
         }
     }
     DrawMenuBar(hWnd);
+    // The window takes its new size before the answer: the layout is laid out now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     std::cout << "done " << line << std::endl;
 }
 

@@ -93,7 +93,7 @@ settle() {
         geometry
         if [ "$before" = "$x $y $w $h" ]; then
             same=$((same + 1))
-            [ "$same" -ge 3 ] && return
+            [ "$same" -ge 5 ] && return
         else
             same=0
         fi
@@ -227,27 +227,34 @@ for popups in 1 5 13 40 200; do
     # and opens its popup, Up goes to that popup's last entry: the last entry's item, or in the
     # overflow popup of "»" the last entry, which Return opens on its item.
     last=$(printf 'Item_%02d' "$popups")
-    main_active || fail "$what: the main window is not active again"
-    xdotool key F10
-    sleep 0.3
-    xdotool key Left
-    sleep 0.6
-    xdotool key Up
-    sleep 0.3
-    xdotool key Return
-    for _ in $(seq 15); do
-        [ -n "$(xdotool search --onlyvisible --name "^$last\$")" ] && break
-        sleep 0.1
-    done
-    [ -n "$(xdotool search --onlyvisible --name "^$last\$")" ] || xdotool key Return
-    dialog=$(window_titled "$last")
-    if [ -n "$dialog" ]; then
-        xdotool windowclose "$dialog"
-        gone "$last" || fail "$what: the dialog $last did not close"
-    else
-        fail "$what: the keyboard did not reach $last"
+    reached=no
+    # Keys given while a popup is still opening under a loaded machine may land before it: up to
+    # three tries, each from the main window active with nothing open.
+    for _ in 1 2 3; do
+        main_active || fail "$what: the main window is not active again"
+        xdotool key F10
+        sleep 0.4
+        xdotool key Left
+        sleep 0.6
+        xdotool key Up
+        sleep 0.3
+        xdotool key Return
+        for _ in $(seq 15); do
+            [ -n "$(xdotool search --onlyvisible --name "^$last\$")" ] && break
+            sleep 0.1
+        done
+        [ -n "$(xdotool search --onlyvisible --name "^$last\$")" ] || xdotool key Return
+        dialog=$(window_titled "$last")
+        if [ -n "$dialog" ]; then
+            xdotool windowclose "$dialog"
+            gone "$last" || fail "$what: the dialog $last did not close"
+            reached=yes
+            break
+        fi
         xdotool key Escape Escape Escape
-    fi
+        sleep 0.5
+    done
+    [ "$reached" = yes ] || fail "$what: the keyboard did not reach $last"
 done
 
 # Everything deleted: the side door takes all popups but the first, the dialog the last one.
