@@ -124,20 +124,21 @@ void OnSurfaceConfigure(void* data, void* surface, uint32_t serial) {
     reinterpret_cast<SurfaceConfigure>(wrapped.qt[0])(data, surface, serial);
 }
 
-// Puts a copy of the proxy's listener with `first` as its first event in its place.
+// Puts a copy of the proxy's listener with `first` as its first event in its place. A proxy made
+// where a destroyed one was (a window shown again, the next dialog) is wrapped anew.
 bool Wrap(void* proxy, Callback first) {
+    Wrapped& wrapped = Proxies()[proxy];
     const void* listener = Library().getListener(proxy);
-    auto [it, made] = Proxies().try_emplace(proxy);
-    if (!made) {
+    if (listener == wrapped.mine.data()) {
         return true;  // already wrapped
     }
     const auto* interface = static_cast<const WlInterface*>(*reinterpret_cast<void**>(proxy));
     if (!listener || *ListenerField(proxy) != listener || !interface || interface->eventCount < 1 ||
         interface->eventCount > kMaxEvents) {
-        Proxies().erase(it);
+        Proxies().erase(proxy);
         return false;
     }
-    Wrapped& wrapped = it->second;
+    wrapped = Wrapped{};
     wrapped.qt = static_cast<const Callback*>(listener);
     for (int i = 0; i < interface->eventCount; ++i) {
         wrapped.mine[static_cast<size_t>(i)] = wrapped.qt[i];
@@ -155,7 +156,7 @@ void KeepNormalOnWayland(QWidget* window) {
     }
     void* toplevel = native->nativeResourceForWindow(QByteArrayLiteral("xdg_toplevel"), handle);
     void* surface = native->nativeResourceForWindow(QByteArrayLiteral("xdg_surface"), handle);
-    if (!toplevel || !surface || Proxies().count(toplevel)) {
+    if (!toplevel || !surface) {
         return;
     }
     if (Wrap(surface, reinterpret_cast<Callback>(&OnSurfaceConfigure))) {

@@ -7,8 +7,8 @@
 #     runs on, the window keeps its size, and the dump still shows the popup;
 #   - keys typed at once after a prompt closes (Esc, then F10 and Enter) reach the main window:
 #     the first popup's item opens the action dialog;
-#   - the dialog's minimize box: a click on the main window brings the dialog back; closed, the
-#     main window takes clicks again.
+#   - the dialog's minimize box: a click on the main window brings the dialog back; its maximize
+#     box leaves it as it is; closed, the main window takes clicks again.
 #
 #   wayland_fixed_test.sh <orvane_fed binary>
 set -uo pipefail
@@ -169,6 +169,12 @@ if [ "${oh:-0}" -gt 180 ]; then
     sleep 1
     others
     if [ "$ow $oh $ox $oy" = "$dialog" ]; then
+        # Its maximize box: the dialog (a form made anew at each showing) keeps its size too.
+        click $((ox + ow - 41)) $((oy + 14))
+        sleep 1
+        alive || fail "the dialog's maximize box ended the program: $(tail -n 2 "$work/stderr")"
+        others
+        [ "$ow $oh $ox $oy" = "$dialog" ] || fail "after its maximize box the dialog is ${ow}x${oh}"
         click $((ox + ow - 18)) $((oy + 14))  # its close box
         sleep 1
         others
@@ -177,6 +183,21 @@ if [ "${oh:-0}" -gt 180 ]; then
         click $((main_x + main_w / 2)) $((main_y + main_h - 103 + 60))
         sleep 1
         [ "$(dumps)" -gt "$before" ] || fail "after the dialog the main window takes no click"
+        # The dialog once more (a window made where the last one was): its maximize box.
+        click $((main_x + 30)) $((main_y + main_h - 103 - 10))
+        sleep 0.5
+        xdotool key Down Return
+        sleep 1
+        others
+        second="$ow $oh $ox $oy"
+        [ "${oh:-0}" -gt 180 ] || fail "the dialog did not open a second time"
+        click $((ox + ow - 41)) $((oy + 14))
+        sleep 1
+        alive || fail "the second dialog's maximize box ended the program"
+        others
+        [ "$ow $oh $ox $oy" = "$second" ] || fail "the second dialog's maximize box changed it"
+        click $((ox + ow - 18)) $((oy + 14))
+        sleep 1
     else
         fail "minimized, the dialog did not come back (${ow}x${oh} at $ox,$oy)"
     fi
