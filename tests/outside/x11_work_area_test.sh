@@ -101,13 +101,18 @@ settle() {
     done
 }
 dumps() { grep -c '^Menu Caption' "$work/stderr"; }
-# Waits until the window manager has given the main window the activation back.
+# Waits until the window manager has given the main window the activation and the keyboard back.
 main_active() {
     for _ in $(seq 50); do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && return 0
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] &&
+            [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$main" ] && return 0
         sleep 0.05
     done
     return 1
+}
+# A window closed as a person does, with its close box (Alt+F4 to the window manager).
+close_box() {
+    xdotool windowactivate --sync "$1" key alt+F4 2>/dev/null
 }
 
 if [ -n "${ASAN_OPTIONS:-}" ]; then
@@ -216,28 +221,32 @@ for popups in 1 5 13 40 200; do
         dialog=$(timeout 5 xdotool search --sync --onlyvisible --name '^Item_[0-9]+$' | head -n1)
         if [ -n "$dialog" ]; then
             title=$(xdotool getwindowname "$dialog")
-            xdotool windowclose "$dialog"
+            close_box "$dialog"
             gone "$title" || fail "$what: the dialog $title did not close"
         else
             fail "$what: the entry at y $entry_y opened nothing"
             xdotool key Escape Escape
         fi
     done
-    # The last entry with the keyboard: F10 opens the first popup, Left goes to the last slot
-    # and opens its popup, Up goes to that popup's last entry: the last entry's item, or in the
-    # overflow popup of "»" the last entry, which Return opens on its item.
+    # The last entry with the keyboard: F10 opens the first popup on its item, Left goes to the
+    # last slot and opens its popup, Up goes to that popup's last entry: the last entry's item,
+    # or in the overflow popup of "»" the last entry, which Return opens on its item.
     last=$(printf 'Item_%02d' "$popups")
     reached=no
-    # Keys given while a popup is still opening under a loaded machine may land before it: up to
+    # Keys given while a popup is still opening on a loaded machine may land before it: up to
     # three tries, each from the main window active with nothing open.
+    # The pointer out of the way first: over the bar or a popup it would choose what opens.
+    xdotool mousemove "$ax" $((ay + ah - 1))
     for _ in 1 2 3; do
         main_active || fail "$what: the main window is not active again"
         xdotool key F10
         sleep 0.4
-        xdotool key Left
-        sleep 0.6
-        xdotool key Up
-        sleep 0.3
+        if [ "$popups" -gt 1 ]; then  # with one entry, the first is the last
+            xdotool key Left
+            sleep 0.6
+            xdotool key Up
+            sleep 0.3
+        fi
         xdotool key Return
         for _ in $(seq 15); do
             [ -n "$(xdotool search --onlyvisible --name "^$last\$")" ] && break
@@ -246,7 +255,7 @@ for popups in 1 5 13 40 200; do
         [ -n "$(xdotool search --onlyvisible --name "^$last\$")" ] || xdotool key Return
         dialog=$(window_titled "$last")
         if [ -n "$dialog" ]; then
-            xdotool windowclose "$dialog"
+            close_box "$dialog"
             gone "$last" || fail "$what: the dialog $last did not close"
             reached=yes
             break
