@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <map>
@@ -172,6 +173,14 @@ class CentreOnceFramed final : public QObject {
 
 namespace Renderer {
 
+namespace {
+// The window that was active when each modal Show began.
+std::map<const ModalShow*, QPointer<QWidget>>& WorkedInBeforeModal() {
+    static std::map<const ModalShow*, QPointer<QWidget>> windows;
+    return windows;
+}
+}  // namespace
+
 std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design) {
     static const bool accessible = [] {
         QAccessible::installFactory(&FormWindowAccessible);
@@ -214,6 +223,7 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
     }
     view->window = window;
     view->client = client;
+    QtRendering::KeepInsideWorkArea(window);
     // Destroyed by someone else (another program on the desktop), the window takes its form
     // along: the form unloads, and with the last form the program ends.
     QtRendering::WatchWindow(window, [&form, window] {
@@ -276,6 +286,9 @@ void ShowFormWindow(Form& form, Form* owner) {
     }
     window->show();
     QtRendering::KeepTitleEmpty(window);  // a Wayland window's title goes out when it is shown
+    if (Form::Impl::Design(form).Border != BorderStyle::Sizable) {
+        QtRendering::KeepFixedOnWayland(window);
+    }
     window->activateWindow();
 }
 
@@ -288,14 +301,22 @@ void FocusControl(FormView& form, ControlView* control) {
 }
 
 void BeginModal(FormView& view, ModalShow& show) {
-    (void)show;
+    WorkedInBeforeModal()[&show] = QApplication::activeWindow();
     if (QWidget* window = QtView(view).window) {
         window->setWindowModality(Qt::ApplicationModal);
     }
 }
 
 void EndModal(ModalShow& show) {
-    (void)show;  // Qt gives the other windows their input back when the modal one goes
+    // Qt gives the other windows their input back when the modal one goes; the window the user
+    // worked in takes the activation back once it has gone.
+    auto it = WorkedInBeforeModal().find(&show);
+    if (it == WorkedInBeforeModal().end()) {
+        return;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [window = it->second] { QtRendering::HandActivationBack(window); });
+    WorkedInBeforeModal().erase(it);
 }
 
 bool IsFormActive(FormView& view) {
@@ -340,6 +361,14 @@ FormView::~FormView() {
     if (window) {
         window->hide();
         window->deleteLater();
+    }
+}
+
+void HandActivationBack(QWidget* window) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (window && window->isVisible() && (modal == nullptr || modal == window) &&
+        QApplication::activeWindow() != window) {
+        window->activateWindow();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -121,8 +122,12 @@ std::string InputBox(std::string_view prompt, std::string_view title,
 
     // Enter clicks the default button (OK); Esc and the close box reject.
     field->setFocus(Qt::OtherFocusReason);
+    const QPointer<QWidget> workedIn = WindowWorkedIn();
     PlaceOverActiveWindow(dialog);
-    if (dialog.exec() != QDialog::Accepted) {
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    dialog.hide();
+    QtRendering::HandActivationBack(workedIn);
+    if (!accepted) {
         return {};
     }
     return field->text().toStdString();

@@ -72,6 +72,28 @@ void SetWindowTitle(QWidget* window, std::string_view caption);
 // stays empty on the screen.
 void KeepTitleEmpty(QWidget* window);
 
+// ---- The work area (work_area_keeper.cpp) ---------------------------------------------------
+
+// From now on the window, frame included, stays inside the screen's work area whenever its size
+// changes, moving no more than it must, and goes back to where the user left it once it fits
+// there again. Nothing on Wayland, where the compositor places windows.
+void KeepInsideWorkArea(QWidget* window);
+
+// ---- Fixed-size windows on Wayland (fixed_window_wayland.cpp) ------------------------------
+
+// Once a fixed-size window is shown on Wayland: it turns the compositor's maximize and
+// fullscreen away instead of breaking the protocol. Nothing elsewhere.
+void KeepFixedOnWayland(QWidget* window);
+
+// ---- Activation ---------------------------------------------------------------------------
+
+// A prompt or modal form has just closed: the window the user worked in before it is asked to
+// take the activation back at once, so that keys typed right after reach it. On X11 that is a
+// request to the window manager; on Wayland Qt asks the compositor with an activation token of
+// the last input (xdg-activation), where the compositor offers the protocol. weston 10 does not:
+// it activates the window below only once the closing window's close animation has ended.
+void HandActivationBack(QWidget* window);
+
 // ---- Font fitting (font_fitting.cpp) --------------------------------------------------------
 
 // The room a control's style leaves for its caption (a button's or option's contents, a frame's

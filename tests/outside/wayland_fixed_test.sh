@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# The program on a Wayland compositor (weston, its X11 backend on Xvfb), with Qt's own window
+# decorations, driven from outside with real input through the X server (xdotool), as a person
+# gives it. Windows are found on the screen: weston draws them on a black background.
+#   - a popup added through the real prompts;
+#   - a click on the main window's maximize box and a double click on its title bar: the program
+#     runs on, the window keeps its size, and the dump still shows the popup;
+#   - keys typed at once after a prompt closes (Esc, then F10 and Enter) reach the main window:
+#     the first popup's item opens the action dialog;
+#   - the dialog's minimize box: a click on the main window brings the dialog back; its maximize
+#     box leaves it as it is; closed, the main window takes clicks again.
+#
+#   wayland_fixed_test.sh <orvane_fed binary>
+set -uo pipefail
+
+program=$1
+skip=77
+
+for tool in Xvfb weston xdotool import convert; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is missing (Debian: xvfb, weston, xdotool, imagemagick)"
+        [ "${ORVANE_REQUIRE_WINDOW_MANAGER:-0}" = 1 ] && exit 1
+        exit $skip
+    fi
+done
+
+work=$(mktemp -d)  # mode 0700, as a Wayland runtime directory must be
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+exec 3>&-
+[ -s "$work/display" ] || { echo "FAILED: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -n1 "$work/display")
+cat >"$work/weston.ini" <<INI
+[core]
+idle-time=0
+[shell]
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+background-color=0xff000000
+panel-position=none
+[input-method]
+path=/bin/true
+INI
+XDG_RUNTIME_DIR=$work weston --config="$work/weston.ini" --backend=x11-backend.so \
+    --socket=wayland-test --width=1024 --height=768 --idle-time=0 >"$work/weston.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    [ -e "$work/wayland-test" ] && break
+    sleep 0.1
+done
+[ -e "$work/wayland-test" ] || { echo "FAILED: weston did not start"; cat "$work/weston.log"; exit 1; }
+
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+# The pointer enters weston's output from outside before every move: moves inside it are
+# relative to where weston last saw the pointer.
+point() {
+    xdotool mousemove 1200 1000
+    sleep 0.1
+    xdotool mousemove "$1" "$2"
+    sleep 0.1
+}
+click() {
+    point "$1" "$2"
+    xdotool click 1
+}
+# The box around everything that is not background on the screen (weston's cursor parked in the
+# output's corner, left out): bx by bw bh.
+bounds() {
+    point 1023 767
+    sleep 0.3
+    import -window root "$work/shot.png"
+    read -r bw bh bx by < <(convert "$work/shot.png" -crop 1000x740+0+0 -trim \
+        -format '%w %h %X %Y' info: | tr -d '+')
+}
+# The same for what is not the main window (its place blacked out).
+others() {
+    point 1023 767
+    sleep 0.3
+    import -window root "$work/shot.png"
+    read -r ow oh ox oy < <(convert "$work/shot.png" -fill black \
+        -draw "rectangle $main_x,$main_y $((main_x + main_w - 1)),$((main_y + main_h - 1))" \
+        -crop 1000x740+0+0 -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+')
+}
+alive() { kill -0 "$app" 2>/dev/null; }
+dumps() { grep -c '^Menu Caption' "$work/stderr"; }
+
+mkfifo "$work/commands"
+sleep 100000 >"$work/commands" &
+pids+=($!)
+env -u DISPLAY WAYLAND_DISPLAY="$work/wayland-test" XDG_RUNTIME_DIR="$work" \
+    QT_QPA_PLATFORM=wayland "$program" <"$work/commands" >"$work/stdout" 2>"$work/stderr" &
+app=$!
+pids+=($app)
+sleep 2
+bounds
+[ "$bw" -gt 200 ] || { echo "FAILED: the main window did not appear"; exit 1; }
+echo "main window ${bw}x${bh} at $bx,$by"
+title=$((by + 14))
+client=$((by + bh - 103))  # the client area is the window's last 103 rows
+
+# A popup with the defaults.
+click $((bx + bw / 2)) $((client + 28))
+for _ in 1 2; do
+    sleep 1
+    xdotool key Return
+done
+sleep 1
+bounds
+main_w=$bw main_h=$bh main_x=$bx main_y=$by
+echo "with a popup: ${bw}x${bh} at $bx,$by"
+[ "$main_h" -gt 136 ] || fail "no menu bar appeared"
+
+# The maximize box (the second box from the right), then a double click on the title bar.
+click $((bx + bw - 41)) "$title"
+sleep 1
+alive || fail "the maximize box ended the program: $(tail -n 2 "$work/stderr")"
+bounds
+[ "$bw $bh $bx $by" = "$main_w $main_h $main_x $main_y" ] ||
+    fail "after the maximize box: ${bw}x${bh} at $bx,$by"
+point $((bx + 60)) "$title"
+xdotool click --repeat 2 --delay 80 1
+sleep 1
+alive || fail "a double click on the title ended the program: $(tail -n 2 "$work/stderr")"
+bounds
+[ "$bw $bh $bx $by" = "$main_w $main_h $main_x $main_y" ] ||
+    fail "after a double click on the title: ${bw}x${bh} at $bx,$by"
+before=$(dumps)
+click $((bx + bw / 2)) $((by + bh - 103 + 60))
+sleep 1
+[ "$(dumps)" -gt "$before" ] && grep -q '^Item_01 ' "$work/stderr" ||
+    fail "after the maximize requests the dump does not show the popup"
+
+# Esc closes a prompt, F10 and Enter right after it open the dialog of the first item.
+client=$((by + bh - 103))
+click $((bx + bw / 2)) $((client + 28))
+sleep 1
+xdotool key Escape F10 Return
+sleep 1
+others
+echo "after Esc, F10, Enter: a window ${ow}x${oh} at $ox,$oy"
+if [ "${oh:-0}" -gt 180 ]; then
+    dialog="$ow $oh $ox $oy"
+    # Its minimize box (the third from the right); a click on the main window brings it back.
+    click $((ox + ow - 64)) $((oy + 14))
+    sleep 1
+    others
+    [ "$ow $oh $ox $oy" != "$dialog" ] || fail "the dialog's minimize box did nothing"
+    click $((main_x + 20)) $((main_y + main_h - 20))
+    sleep 1
+    others
+    if [ "$ow $oh $ox $oy" = "$dialog" ]; then
+        # Its maximize box: the dialog (a form made anew at each showing) keeps its size too.
+        click $((ox + ow - 41)) $((oy + 14))
+        sleep 1
+        alive || fail "the dialog's maximize box ended the program: $(tail -n 2 "$work/stderr")"
+        others
+        [ "$ow $oh $ox $oy" = "$dialog" ] || fail "after its maximize box the dialog is ${ow}x${oh}"
+        click $((ox + ow - 18)) $((oy + 14))  # its close box
+        sleep 1
+        others
+        [ "${ow:-1}" -le 1 ] || fail "the dialog did not close"
+        before=$(dumps)
+        click $((main_x + main_w / 2)) $((main_y + main_h - 103 + 60))
+        sleep 1
+        [ "$(dumps)" -gt "$before" ] || fail "after the dialog the main window takes no click"
+        # The dialog once more (a window made where the last one was): its maximize box.
+        click $((main_x + 30)) $((main_y + main_h - 103 - 10))
+        sleep 0.5
+        xdotool key Down Return
+        sleep 1
+        others
+        second="$ow $oh $ox $oy"
+        [ "${oh:-0}" -gt 180 ] || fail "the dialog did not open a second time"
+        click $((ox + ow - 41)) $((oy + 14))
+        sleep 1
+        alive || fail "the second dialog's maximize box ended the program"
+        others
+        [ "$ow $oh $ox $oy" = "$second" ] || fail "the second dialog's maximize box changed it"
+        click $((ox + ow - 18)) $((oy + 14))
+        sleep 1
+    else
+        fail "minimized, the dialog did not come back (${ow}x${oh} at $ox,$oy)"
+    fi
+else
+    fail "keys typed after the prompt closed were lost: no dialog (${ow}x${oh})"
+    xdotool key Escape
+fi
+alive || fail "the program ended"
+
+if [ "$failures" -gt 0 ]; then
+    echo "--- the program's output:"
+    tail -n 20 "$work/stderr"
+    exit 1
+fi
+echo "maximize requests leave the program running; keys after a prompt and a minimized dialog are not lost"
