@@ -92,14 +92,18 @@ bounds() {
     read -r bw bh bx by < <(convert "$work/shot.png" -crop 1000x740+0+0 -trim \
         -format '%w %h %X %Y' info: | tr -d '+')
 }
-# The same for what is not the main window (its place blacked out).
+# The same for what is not the main window (its place blacked out), nor the Debug window once
+# a dump has shown it (debug_box: its place, "x0,y0 x1,y1").
+debug_box=""
 others() {
     point 1023 767
     sleep 0.3
     import -window root "$work/shot.png"
+    local debug=()
+    [ -z "$debug_box" ] || debug=(-draw "rectangle $debug_box")
     read -r ow oh ox oy < <(convert "$work/shot.png" -fill black \
         -draw "rectangle $main_x,$main_y $((main_x + main_w - 1)),$((main_y + main_h - 1))" \
-        -crop 1000x740+0+0 -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+')
+        "${debug[@]}" -crop 1000x740+0+0 -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+')
 }
 alive() { kill -0 "$app" 2>/dev/null; }
 dumps() { grep -c '^Menu Caption' "$work/stderr"; }
@@ -149,6 +153,10 @@ click $((bx + bw / 2)) $((by + bh - 103 + 60))
 sleep 1
 [ "$(dumps)" -gt "$before" ] && grep -q '^Item_01 ' "$work/stderr" ||
     fail "after the maximize requests the dump does not show the popup"
+# A debugging build shows the dump in its Debug window beside the main window: from now on it
+# is part of the background.
+others
+[ "${ow:-1}" -le 1 ] || debug_box="$ox,$oy $((ox + ow - 1)),$((oy + oh - 1))"
 
 # Esc closes a prompt, F10 and Enter right after it open the dialog of the first item.
 client=$((by + bh - 103))
