@@ -7,7 +7,14 @@
 //   client (OBJID_CLIENT): a dialog for a dialog-framed form, named by the caption
 //     push buttons; groupings (frames) holding their option buttons (radio buttons, checked)
 //
-// Both have the system's object of the form's window (OBJID_WINDOW) as their parent.
+// The Debug window (debug_window.h) answers in the same way, itself and its list box (whose
+// standard object Wine does not have):
+//
+//   client (OBJID_CLIENT), named "Debug"
+//     list, named "Debug output": a list item per line, named by the line as it is shown
+//     push button "Clear"
+//
+// The clients have the system's object of their window (OBJID_WINDOW) as their parent.
 //
 // Each object holds only handles and positions and reads the live windows and menus whenever it
 // is asked, so it never shows a stale state and never holds a form alive; an object whose
@@ -26,6 +33,7 @@
 #include <vector>
 
 #include "platform/forms_runtime/forms_internal.h"
+#include "platform/win32/debug_window.h"
 #include "platform/win32/runtime_internal.h"
 
 namespace Forms::Win32Rendering {
@@ -128,9 +136,19 @@ LONG ButtonKind(HWND hWnd) {
 
 // What an object stands for: a form's menu bar or its client area (the form's window in hWnd),
 // a control (its window in hWnd), or a menu entry (the form's window, and the menu and position
-// of the entry).
+// of the entry); or the Debug window's client area, its list, its button (each its window in
+// hWnd), or a line of the list (the list's window, and the line's index in position).
 struct Node {
-    enum class Kind { MenuBar, Client, Control, MenuEntry };
+    enum class Kind {
+        MenuBar,
+        Client,
+        Control,
+        MenuEntry,
+        DebugClient,
+        DebugList,
+        DebugLine,
+        DebugButton
+    };
     Kind kind = Kind::Client;
     HWND hWnd{};
     HMENU menu{};
@@ -173,6 +191,16 @@ bool Exists(const Node& node) {
             return ControlOf(node.hWnd) != nullptr;
         case Node::Kind::MenuEntry:
             return IsMenu(node.menu) && node.position < GetMenuItemCount(node.menu);
+        case Node::Kind::DebugClient:
+            return node.hWnd != nullptr && node.hWnd == DebugWindow();
+        case Node::Kind::DebugList:
+            return node.hWnd != nullptr && node.hWnd == DebugWindowText();
+        case Node::Kind::DebugLine:
+            return node.hWnd != nullptr && node.hWnd == DebugWindowText() &&
+                   node.position < SendMessageA(node.hWnd, LB_GETCOUNT, 0, 0);
+        case Node::Kind::DebugButton:
+            return node.hWnd != nullptr && DebugWindow() != nullptr &&
+                   GetParent(node.hWnd) == DebugWindow();
     }
     return false;
 }
@@ -218,8 +246,44 @@ std::vector<Node> ChildrenOf(const Node& node) {
                 return EntriesOf(node.hWnd, popup);
             }
             return {};
+        case Node::Kind::DebugClient: {
+            std::vector<Node> nodes;
+            for (HWND child = GetWindow(node.hWnd, GW_CHILD); child;
+                 child = GetWindow(child, GW_HWNDNEXT)) {
+                nodes.push_back(
+                    {child == DebugWindowText() ? Node::Kind::DebugList : Node::Kind::DebugButton,
+                     child});
+            }
+            return nodes;
+        }
+        case Node::Kind::DebugList:  // its lines: ChildCount and ChildAt, one at a time
+        case Node::Kind::DebugLine:
+        case Node::Kind::DebugButton:
+            return {};
     }
     return {};
+}
+
+// The children counted and taken one by one: the Debug window's list holds up to
+// kDebugWindowLines lines, too many to make a node of each at every question.
+LONG ChildCount(const Node& node) {
+    if (node.kind == Node::Kind::DebugList) {
+        return static_cast<LONG>(std::max<LRESULT>(0, SendMessageA(node.hWnd, LB_GETCOUNT, 0, 0)));
+    }
+    return static_cast<LONG>(ChildrenOf(node).size());
+}
+
+// The child at index (from 0), false if there is none.
+bool ChildAt(const Node& node, LONG index, Node& child) {
+    if (index < 0 || index >= ChildCount(node)) {
+        return false;
+    }
+    if (node.kind == Node::Kind::DebugList) {
+        child = {Node::Kind::DebugLine, node.hWnd, nullptr, static_cast<int>(index)};
+        return true;
+    }
+    child = ChildrenOf(node)[static_cast<size_t>(index)];
+    return true;
 }
 
 // The entry of menu from which popup hangs, searched from the menu down.
@@ -244,7 +308,15 @@ bool ParentOf(const Node& node, Node& parent) {
     switch (node.kind) {
         case Node::Kind::MenuBar:
         case Node::Kind::Client:
+        case Node::Kind::DebugClient:
             return false;
+        case Node::Kind::DebugList:
+        case Node::Kind::DebugButton:
+            parent = {Node::Kind::DebugClient, GetParent(node.hWnd)};
+            return true;
+        case Node::Kind::DebugLine:
+            parent = {Node::Kind::DebugList, node.hWnd};
+            return true;
         case Node::Kind::Control: {
             Form* form = nullptr;
             const Control* control = ControlOf(node.hWnd, &form);
@@ -291,6 +363,14 @@ LONG RoleOf(const Node& node) {
             }
         case Node::Kind::MenuEntry:
             return ROLE_SYSTEM_MENUITEM;
+        case Node::Kind::DebugClient:
+            return ROLE_SYSTEM_CLIENT;
+        case Node::Kind::DebugList:
+            return ROLE_SYSTEM_LIST;
+        case Node::Kind::DebugLine:
+            return ROLE_SYSTEM_LISTITEM;
+        case Node::Kind::DebugButton:
+            return ROLE_SYSTEM_PUSHBUTTON;
     }
     return ROLE_SYSTEM_CLIENT;
 }
@@ -306,6 +386,31 @@ std::string NameOf(const Node& node) {
     }
 }
 
+// The name for the caller. A line of the Debug window is the text the list box shows, as it is
+// (an ampersand in it is no mnemonic); the others are captions.
+BSTR NameFor(const Node& node) {
+    if (node.kind != Node::Kind::DebugLine) {
+        return NameString(NameOf(node));
+    }
+    const auto at = static_cast<WPARAM>(node.position);
+    const LRESULT length = SendMessageW(node.hWnd, LB_GETTEXTLEN, at, 0);
+    std::wstring line(static_cast<size_t>(std::max<LRESULT>(0, length)) + 1, L'\0');
+    const LRESULT read =
+        SendMessageW(node.hWnd, LB_GETTEXT, at, reinterpret_cast<LPARAM>(line.data()));
+    line.resize(static_cast<size_t>(std::clamp<LRESULT>(read, 0, length)));
+    return Loaded().sysAllocStringLen(line.data(), static_cast<UINT>(line.size()));
+}
+
+// Whether the line is (partly) within the list box's client area.
+bool LineShown(const Node& line) {
+    RECT item{};
+    RECT client{};
+    RECT both{};
+    return SendMessageA(line.hWnd, LB_GETITEMRECT, static_cast<WPARAM>(line.position),
+                        reinterpret_cast<LPARAM>(&item)) != LB_ERR &&
+           GetClientRect(line.hWnd, &client) && IntersectRect(&both, &item, &client);
+}
+
 LONG StateOf(const Node& node) {
     LONG state = 0;
     const HWND window = node.hWnd;
@@ -319,8 +424,38 @@ LONG StateOf(const Node& node) {
     }
     switch (node.kind) {
         case Node::Kind::Client:
+        case Node::Kind::DebugClient:
             state |= STATE_SYSTEM_FOCUSABLE;
             if (GetForegroundWindow() == window) {
+                state |= STATE_SYSTEM_FOCUSED;
+            }
+            break;
+        case Node::Kind::DebugList:
+            state |= STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_READONLY;
+            if (GetFocus() == window) {
+                state |= STATE_SYSTEM_FOCUSED;
+            }
+            break;
+        case Node::Kind::DebugLine: {
+            const auto at = static_cast<WPARAM>(node.position);
+            state |= STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE |
+                     STATE_SYSTEM_MULTISELECTABLE | STATE_SYSTEM_EXTSELECTABLE |
+                     STATE_SYSTEM_READONLY;
+            if (SendMessageA(window, LB_GETSEL, at, 0) > 0) {
+                state |= STATE_SYSTEM_SELECTED;
+            }
+            if (GetFocus() == window &&
+                SendMessageA(window, LB_GETCARETINDEX, 0, 0) == node.position) {
+                state |= STATE_SYSTEM_FOCUSED;
+            }
+            if (!LineShown(node)) {
+                state |= STATE_SYSTEM_OFFSCREEN;
+            }
+            break;
+        }
+        case Node::Kind::DebugButton:
+            state |= STATE_SYSTEM_FOCUSABLE;
+            if (GetFocus() == window) {
                 state |= STATE_SYSTEM_FOCUSED;
             }
             break;
@@ -360,6 +495,8 @@ const wchar_t* DefaultActionOf(const Node& node) {
             }
         case Node::Kind::MenuEntry:
             return GetSubMenu(node.menu, node.position) ? nullptr : L"Execute";
+        case Node::Kind::DebugButton:
+            return L"Press";
         default:
             return nullptr;
     }
@@ -371,7 +508,7 @@ bool DoDefaultAction(const Node& node) {
     if (!DefaultActionOf(node)) {
         return false;
     }
-    if (node.kind == Node::Kind::Control) {
+    if (node.kind == Node::Kind::Control || node.kind == Node::Kind::DebugButton) {
         return PostMessageA(node.hWnd, BM_CLICK, 0, 0) != FALSE;
     }
     const UINT id = GetMenuItemID(node.menu, node.position);
@@ -385,7 +522,16 @@ bool LocationOf(const Node& node, RECT& rect) {
             return client && GetWindowRect(client, &rect) != FALSE;
         }
         case Node::Kind::Control:
+        case Node::Kind::DebugList:
+        case Node::Kind::DebugButton:
             return GetWindowRect(node.hWnd, &rect) != FALSE;
+        case Node::Kind::DebugClient:
+            return GetClientRect(node.hWnd, &rect) &&
+                   MapWindowPoints(node.hWnd, nullptr, reinterpret_cast<POINT*>(&rect), 2) != 0;
+        case Node::Kind::DebugLine:
+            return SendMessageA(node.hWnd, LB_GETITEMRECT, static_cast<WPARAM>(node.position),
+                                reinterpret_cast<LPARAM>(&rect)) != LB_ERR &&
+                   MapWindowPoints(node.hWnd, nullptr, reinterpret_cast<POINT*>(&rect), 2) != 0;
         case Node::Kind::MenuBar: {
             MENUBARINFO info{};
             info.cbSize = sizeof(info);
@@ -477,7 +623,7 @@ class Accessible final : public IAccessible {
         if (!count) {
             return E_POINTER;
         }
-        *count = Exists(node_) ? static_cast<LONG>(ChildrenOf(node_).size()) : 0;
+        *count = Exists(node_) ? ChildCount(node_) : 0;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
@@ -488,16 +634,16 @@ class Accessible final : public IAccessible {
         if (child.vt != VT_I4 || !Exists(node_)) {
             return E_INVALIDARG;
         }
-        const std::vector<Node> children = ChildrenOf(node_);
-        if (child.lVal < 1 || child.lVal > static_cast<LONG>(children.size())) {
+        Node below;
+        if (!ChildAt(node_, child.lVal - 1, below)) {
             return E_INVALIDARG;
         }
-        *object = new Accessible(children[static_cast<size_t>(child.lVal - 1)]);
+        *object = new Accessible(below);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
         return Answer(child, name, [this](BSTR* out) {
-            *out = NameString(NameOf(node_));
+            *out = NameFor(node_);
             return S_OK;
         });
     }
@@ -625,6 +771,16 @@ class Accessible final : public IAccessible {
 };
 #pragma GCC diagnostic pop
 
+bool AnswerWith(const Node& node, WPARAM wParam, LRESULT& result) {
+    if (!Loaded().ready) {
+        return false;
+    }
+    auto* object = new Accessible(node);
+    result = Loaded().lresultFromObject(kIidIAccessible, wParam, object);
+    object->Release();
+    return true;
+}
+
 }  // namespace
 
 bool AnswerGetObject(Form& form, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -636,13 +792,20 @@ bool AnswerGetObject(Form& form, WPARAM wParam, LPARAM lParam, LRESULT& result) 
     } else if (id != OBJID_CLIENT) {
         return false;
     }
-    if (!Loaded().ready) {
+    return AnswerWith(node, wParam, result);
+}
+
+bool AnswerDebugGetObject(HWND hWnd, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT || hWnd == nullptr) {
         return false;
     }
-    auto* object = new Accessible(node);
-    result = Loaded().lresultFromObject(kIidIAccessible, wParam, object);
-    object->Release();
-    return true;
+    if (hWnd == DebugWindow()) {
+        return AnswerWith({Node::Kind::DebugClient, hWnd}, wParam, result);
+    }
+    if (hWnd == DebugWindowText()) {
+        return AnswerWith({Node::Kind::DebugList, hWnd}, wParam, result);
+    }
+    return false;
 }
 
 }  // namespace Forms::Win32Rendering

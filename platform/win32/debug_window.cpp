@@ -104,7 +104,7 @@ HWND MainWindow() {
 
 void Place(const DebugWindowState& s) {
     const SIZE cell = CharacterCell(s.window, s.font);
-    const DWORD style = static_cast<DWORD>(GetWindowLongA(s.window, GWL_STYLE));
+    const auto style = static_cast<DWORD>(GetWindowLongA(s.window, GWL_STYLE));
     const auto frameFor = [&](int columns, int rows) {
         const int scrollBar = GetSystemMetrics(SM_CXVSCROLL);
         const int edge = 2 * GetSystemMetrics(SM_CXEDGE);
@@ -294,6 +294,11 @@ LRESULT CALLBACK DebugProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
                 Flush(*state);
             }
             return 0;
+        case WM_GETOBJECT:
+            if (LRESULT result = 0; AnswerDebugGetObject(hWnd, wParam, lParam, result)) {
+                return result;
+            }
+            break;
         default:
             break;
     }
@@ -302,8 +307,13 @@ LRESULT CALLBACK DebugProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
 WNDPROC listProc = nullptr;
 
-// Ctrl+A selects every line, Ctrl+C (and Ctrl+Insert) copies the selected ones.
+// Ctrl+A selects every line, Ctrl+C (and Ctrl+Insert) copies the selected ones; a screen
+// reader's WM_GETOBJECT is answered with the list's own object.
 LRESULT CALLBACK ListKeysProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result = 0;
+        uMsg == WM_GETOBJECT && AnswerDebugGetObject(hWnd, wParam, lParam, result)) {
+        return result;
+    }
     if (uMsg == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0) {
         if (wParam == 'A') {
             SendMessageA(hWnd, LB_SETSEL, TRUE, -1);

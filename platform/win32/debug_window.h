@@ -28,8 +28,8 @@ void ShowDebugLines(std::string_view lines);
 // The window goes (the last form was unloaded, or the program ends).
 void CloseDebugWindow();
 
-// For the tests: the window (nullptr until the first line), its list of lines (a LISTBOX), and
-// the waiting lines added at once.
+// The window (nullptr until the first line) and its list of lines (a LISTBOX), for the screen
+// readers' objects and the tests; and, for the tests, the waiting lines added at once.
 HWND DebugWindow();
 HWND DebugWindowText();
 void FlushDebugWindow();

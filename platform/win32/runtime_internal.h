@@ -92,5 +92,7 @@ void ChangeDpi(Form& form, int dpiX, int dpiY, const RECT* suggested);
 // menu bar (OBJID_MENU) as accessible objects. False when the rendering does not answer
 // (another object, or no accessibility libraries): the window system's default then.
 bool AnswerGetObject(Form& form, WPARAM wParam, LPARAM lParam, LRESULT& result);
+// The same for the Debug window (debug_window.h) and its list of lines (OBJID_CLIENT of each).
+bool AnswerDebugGetObject(HWND hWnd, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 }  // namespace Forms::Win32Rendering

@@ -1,14 +1,17 @@
 // What a screen reader finds in orvane.exe through MSAA, asked from outside the program's
 // process as a screen reader asks (AccessibleObjectFromWindow, oleacc): every form, control,
 // option group and menu entry with its role and name, the options' checked state, and the
-// default actions, which the test uses to drive the program as a screen reader's user would.
+// default actions, which the test uses to drive the program as a screen reader's user would;
+// and the Debug window with its lines.
 #include <gtest/gtest.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/forms_runtime/debug_output.h"
 #include "tests/win32/program_process.h"
 #include "tests/win32/windows_driver.h"
 
@@ -102,6 +105,12 @@ std::string Role(const Object& object) {
             return "radio button";
         case ROLE_SYSTEM_GROUPING:
             return "grouping";
+        case ROLE_SYSTEM_WINDOW:
+            return "window";
+        case ROLE_SYSTEM_LIST:
+            return "list";
+        case ROLE_SYSTEM_LISTITEM:
+            return "list item";
         default:
             return "role " + std::to_string(role.lVal);
     }
@@ -201,19 +210,27 @@ class AccessibilityTest : public ::testing::Test {
         ASSERT_NE(main_, nullptr) << "the main window did not show";
     }
     void TearDown() override {
-        if (started_.process.hProcess) {
-            if (main_) {
-                PostMessageA(main_, WM_CLOSE, 0, 0);
-            }
-            if (WaitForSingleObject(started_.process.hProcess, kProcessWaitMs) != WAIT_OBJECT_0) {
-                ADD_FAILURE() << "the program did not end when its window closed";
-                TerminateProcess(started_.process.hProcess, 1);
-            } else {
-                EXPECT_EQ(ExitCodeOf(started_), 0u);
-            }
-            FinishProgram(started_);
-        }
+        Close();
         CoUninitialize();
+    }
+
+    // The program closed through its main window; what it wrote.
+    std::string Close() {
+        if (!started_.process.hProcess) {
+            return {};
+        }
+        if (main_) {
+            PostMessageA(main_, WM_CLOSE, 0, 0);
+        }
+        if (WaitForSingleObject(started_.process.hProcess, kProcessWaitMs) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the program did not end when its window closed";
+            TerminateProcess(started_.process.hProcess, 1);
+        } else {
+            EXPECT_EQ(ExitCodeOf(started_), 0u);
+        }
+        std::string output = FinishProgram(started_);
+        started_ = StartedProgram();
+        return output;
     }
 
     StartedProgram started_;
@@ -290,6 +307,85 @@ TEST_F(AccessibilityTest, TheFormsControlsOptionsAndMenusHaveTheirRolesAndNames)
                "menu item \"Edit\" {menu item \"Copy\"}}";
     })) << Tree(main_, OBJID_MENU);
     EXPECT_FALSE(State(FromWindow(main_, OBJID_CLIENT)) & STATE_SYSTEM_UNAVAILABLE);
+}
+
+// The Debug window, its list and its button; each line of the list a list item named by the
+// line, the lines those the program wrote to standard error, in order.
+TEST_F(AccessibilityTest, TheDebugWindowAndItsLinesAreRead) {
+    if (!Forms::Debug::Enabled) {
+        GTEST_SKIP() << "only a debugging build has the Debug window";
+    }
+    AddThroughTheReader(main_, "File", "Open & Close");
+    ASSERT_TRUE(WaitUntil([&] { return GetMenu(main_) != nullptr; })) << "no menu bar";
+    const Object dump =
+        Find(FromWindow(main_, OBJID_CLIENT), "push button", "Dump  to Debug Window");
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(dump->accDoDefaultAction(Self()), S_OK);
+    const HWND debug = WaitForWindow("Debug");
+    ASSERT_NE(debug, nullptr) << "the Debug window did not show";
+
+    // The window's client, named by its title, under the system's object of the window (which
+    // under Wine tells neither role nor name).
+    const Object client = FromWindow(debug, OBJID_CLIENT);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(Role(client), "client");
+    EXPECT_EQ(Name(client), "Debug");
+    IDispatch* window = nullptr;
+    EXPECT_EQ(client->get_accParent(&window), S_OK);
+    EXPECT_NE(window, nullptr);
+    if (window) {
+        window->Release();
+    }
+    const std::vector<Object> parts = Children(client);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(Role(parts[0]) + " \"" + Name(parts[0]) + "\"", "list \"Debug output\"");
+    EXPECT_EQ(Role(parts[1]) + " \"" + Name(parts[1]) + "\"", "push button \"Clear\"");
+
+    // The lines as a screen reader reads them: every one a list item, its name the line.
+    const auto lines = [&] {
+        std::vector<std::string> read;
+        for (const Object& line : Children(parts[0])) {
+            read.push_back(Role(line) == "list item" ? Name(line) : "(" + Role(line) + ")");
+        }
+        return read;
+    };
+    std::vector<std::string> read;
+    ASSERT_TRUE(WaitUntil([&] {
+        read = lines();
+        return !read.empty() && read.back().rfind("Open & Close ", 0) == 0;
+    })) << read.size()
+        << " lines, the last: " << (read.empty() ? "" : read.back());
+    // The dump: its heading, and the popup's row before its item's.
+    const auto heading = std::find(read.begin(), read.end(),
+                                   "Menu Caption              Menu Handle  Menu ID  Position");
+    ASSERT_GE(read.end() - heading, 4) << "no heading, or no rows after it";
+    EXPECT_EQ(heading[1], "------------              -----------  -------  --------");
+    EXPECT_EQ(heading[2].rfind("File ", 0), 0u) << heading[2];
+    // A line is found again through its own window's object: the list answers for itself.
+    const Object list = FromWindow(FindWindowExA(debug, nullptr, "ListBox", nullptr), OBJID_CLIENT);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(Role(list), "list");
+    LONG count = 0;
+    EXPECT_EQ(list->get_accChildCount(&count), S_OK);
+    EXPECT_EQ(count, static_cast<LONG>(read.size()));
+
+    // Clear, pressed through the reader, empties the list.
+    EXPECT_EQ(parts[1]->accDoDefaultAction(Self()), S_OK);
+    EXPECT_TRUE(WaitUntil([&] { return lines().empty(); }));
+
+    // What was read is what the program wrote to standard error, line for line.
+    const std::string output = Close();
+    std::vector<std::string> written;
+    std::string line;
+    for (const char c : output) {
+        if (c == '\n') {
+            written.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    EXPECT_EQ(read, written);
 }
 
 }  // namespace
