@@ -15,7 +15,7 @@
 
 #include "forms/frmMenuItem.h"
 #include "forms/frmOrvane.h"
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 
 namespace {
 

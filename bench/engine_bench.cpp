@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "menu/menu.h"
-#include "platform/debug_output.h"
-#include "platform/window_service.h"
+#include "platform/forms_runtime/debug_output.h"
+#include "platform/window_service/window_service.h"
 
 namespace {
 

@@ -41,7 +41,7 @@
 #include "forms/frmOrvane.h"
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
-#include "platform/window_service.h"
+#include "platform/window_service/window_service.h"
 #include "tests/support/clicks.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 #include "platform/qt/menu_bar_view.h"
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
-#include "platform/window_service.h"
+#include "platform/window_service/window_service.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_service.h"
+#include "platform/window_service/window_service.h"
 
 namespace {
 

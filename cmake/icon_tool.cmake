@@ -7,4 +7,5 @@ add_executable(orvane_icon_files
     ${PROJECT_SOURCE_DIR}/forms/icons.cpp
 )
 orvane_target_defaults(orvane_icon_files)
-orvane_headers(orvane_icon_files PRIVATE forms platform)
+orvane_headers(orvane_icon_files PRIVATE
+    forms platform platform/forms_runtime platform/window_service)

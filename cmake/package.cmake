@@ -24,7 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORVANE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The forms use Qt's private API (platform/CMakeLists.txt), which holds only for the Qt version
+# The forms use Qt's private API (platform/qt/CMakeLists.txt), which holds only for the Qt version
 # they were built against: Debian's Qt libraries give that version as qt6-base-abi.
 if(ORVANE_USES_QT_PRIVATE_API)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-base-abi (= ${Qt6_VERSION})")

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 
 // The action code. Each code is the index of the option button in optAction that stands for
 // it, so the dialog's result is simply the index of the selected option.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 
 class frmOrvane : public Forms::Form {
   public:

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 
 namespace Icons {
 

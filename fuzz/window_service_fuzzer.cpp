@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_service.h"
-#include "platform/window_service_audit.h"
+#include "platform/window_service/window_service.h"
+#include "platform/window_service/window_service_audit.h"
 
 namespace {
 

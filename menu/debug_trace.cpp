@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "menu/menu.h"
-#include "platform/debug_output.h"
+#include "platform/forms_runtime/debug_output.h"
 
 namespace Menu {
 

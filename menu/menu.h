@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/forms.h"
-#include "platform/runtime_types.h"
+#include "platform/forms_runtime/forms.h"
+#include "platform/forms_runtime/runtime_types.h"
 #include "platform/window_system.h"
 
 namespace Menu {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "menu/menu.h"
-#include "platform/debug_output.h"
-#include "platform/text.h"
+#include "platform/forms_runtime/debug_output.h"
+#include "platform/forms_runtime/text.h"
 
 namespace Menu {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "menu/menu.h"
-#include "platform/text.h"
+#include "platform/forms_runtime/text.h"
 
 namespace Menu {
 

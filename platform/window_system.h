@@ -62,7 +62,7 @@ int GetMenuStringWhole(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UI
 
 #else
 
-#include "platform/window_service.h"
+#include "platform/window_service/window_service.h"
 
 #ifndef CALLBACK
 #define CALLBACK

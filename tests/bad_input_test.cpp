@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "menu/menu.h"
-#include "platform/debug_output.h"
+#include "platform/forms_runtime/debug_output.h"
 #include "platform/qt/runtime_internal.h"
-#include "platform/window_service_audit.h"
+#include "platform/window_service/window_service_audit.h"
 #include "tests/support/captions.h"
 #include "tests/support/dialog_options.h"
 #include "tests/support/lines.h"

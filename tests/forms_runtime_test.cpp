@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 #include "platform/qt/menu_bar_view.h"
 #include "platform/qt/runtime_internal.h"
-#include "platform/window_service.h"
-#include "platform/window_service_audit.h"
+#include "platform/window_service/window_service.h"
+#include "platform/window_service/window_service_audit.h"
 #include "tests/support/captions.h"
 #include "tests/support/clicks.h"
 #include "tests/support/menu_bar.h"

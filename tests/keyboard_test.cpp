@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "menu/menu.h"
-#include "platform/debug_output.h"
+#include "platform/forms_runtime/debug_output.h"
 #include "tests/support/captions.h"
 #include "tests/support/dialog_options.h"
 #include "tests/support/menu_bar.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "forms/frmOrvane.h"
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
-#include "platform/window_service.h"
+#include "platform/window_service/window_service.h"
 #include "tests/support/menu_bar.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/widgets.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "menu/menu.h"
-#include "platform/debug_output.h"
+#include "platform/forms_runtime/debug_output.h"
 #include "platform/window_system.h"
 #include "tests/support/lines.h"
 #include "tests/support/menu_builder.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "menu/menu.h"
-#include "platform/runtime_types.h"
-#include "platform/window_service.h"
+#include "platform/forms_runtime/runtime_types.h"
+#include "platform/window_service/window_service.h"
 #include "tests/support/counters.h"
 #include "tests/support/menu_builder.h"
 #include "tests/support/menu_tree_text.h"

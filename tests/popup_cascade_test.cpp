@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/qt/popup_cascade.h"
-#include "platform/window_service.h"
+#include "platform/window_service/window_service.h"
 #include "tests/support/widgets.h"
 
 using Forms::QtRendering::PopupCascade;

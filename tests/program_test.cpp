@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "menu/menu.h"
-#include "platform/debug_output.h"
+#include "platform/forms_runtime/debug_output.h"
 #include "tests/support/captions.h"
 #include "tests/support/clicks.h"
 #include "tests/support/dialog_options.h"

@@ -18,11 +18,11 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/debug_output.h"
-#include "platform/event_boundary.h"
-#include "platform/forms.h"
-#include "platform/runtime_types.h"
-#include "platform/text.h"
+#include "platform/forms_runtime/debug_output.h"
+#include "platform/forms_runtime/event_boundary.h"
+#include "platform/forms_runtime/forms.h"
+#include "platform/forms_runtime/runtime_types.h"
+#include "platform/forms_runtime/text.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/widgets.h"
 

@@ -14,7 +14,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/widgets.h"
 

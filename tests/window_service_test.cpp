@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_service.h"
-#include "platform/window_service_audit.h"
+#include "platform/window_service/window_service.h"
+#include "platform/window_service/window_service_audit.h"
 #include "tests/support/menu_tree_text.h"
 
 namespace {

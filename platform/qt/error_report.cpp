@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <iostream>
 
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 
 namespace Forms {
 

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/forms_internal.h"
+#include "platform/forms_runtime/forms_internal.h"
 #include "platform/qt/menu_bar_view.h"
 #include "platform/qt/runtime_internal.h"
 

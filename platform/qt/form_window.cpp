@@ -19,7 +19,7 @@
 #include <QWindow>
 #include <map>
 
-#include "platform/event_boundary.h"
+#include "platform/forms_runtime/event_boundary.h"
 #include "platform/qt/form_view.h"
 #include "platform/qt/input_guard.h"
 

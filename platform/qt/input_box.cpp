@@ -17,7 +17,7 @@
 #include <QWindow>
 #include <limits>
 
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/event_boundary.h"
+#include "platform/forms_runtime/event_boundary.h"
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
 

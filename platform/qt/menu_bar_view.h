@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QPointer>
 
-#include "platform/window_service.h"
+#include "platform/window_service/window_service.h"
 
 namespace Forms::QtRendering {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/window_service.h"
+#include "platform/window_service/window_service.h"
 
 class QMenu;
 

@@ -13,7 +13,7 @@
 #include <climits>
 #include <string>
 
-#include "platform/event_boundary.h"
+#include "platform/forms_runtime/event_boundary.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms::QtRendering {

@@ -2,7 +2,7 @@
 // runtime_internal.h).
 #include <QCoreApplication>
 
-#include "platform/event_boundary.h"
+#include "platform/forms_runtime/event_boundary.h"
 #include "platform/qt/input_guard.h"
 #include "platform/qt/runtime_internal.h"
 

@@ -9,8 +9,8 @@
 #include <iostream>
 #include <memory>
 
-#include "platform/forms.h"
-#include "platform/forms_internal.h"
+#include "platform/forms_runtime/forms.h"
+#include "platform/forms_runtime/forms_internal.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/window_service.h"
+#include "platform/forms_runtime/forms.h"
+#include "platform/window_service/window_service.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-// The Win32 renderer of forms and controls (platform/form_renderer.h): real windows.
+// The Win32 renderer of forms and controls (platform/forms_runtime/form_renderer.h): real windows.
 //
 // A form is a top-level window of the class "OrvaneForm", whose procedure is
 // Form::RuntimeWindowProc, so a program's subclass (SetWindowLongA) sees every message first.
@@ -11,7 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/event_boundary.h"
+#include "platform/forms_runtime/event_boundary.h"
+#include "platform/forms_runtime/forms_internal.h"
 #include "platform/win32/icons_win32.h"
 #include "platform/win32/runtime_win32.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 #include "platform/win32/runtime_win32.h"
 
 namespace Forms {

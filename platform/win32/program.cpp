@@ -5,8 +5,9 @@
 #include <streambuf>
 #include <string>
 
-#include "platform/debug_output.h"
-#include "platform/event_boundary.h"
+#include "platform/forms_runtime/debug_output.h"
+#include "platform/forms_runtime/event_boundary.h"
+#include "platform/forms_runtime/forms_internal.h"
 #include "platform/win32/runtime_win32.h"
 
 namespace Forms {

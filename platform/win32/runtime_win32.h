@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/forms_internal.h"
+#include "platform/window_system.h"
 
 namespace Forms::Win32Rendering {
 

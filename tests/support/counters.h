@@ -3,7 +3,7 @@
 #pragma once
 
 #include "menu/menu.h"
-#include "platform/runtime_types.h"
+#include "platform/forms_runtime/runtime_types.h"
 
 namespace TestSupport {
 

@@ -1,7 +1,7 @@
 // Counts DrawMenuBar calls for one window, through the window and menu service's observers.
 #pragma once
 
-#include "platform/window_service.h"
+#include "platform/window_service/window_service.h"
 
 namespace TestSupport {
 

@@ -9,8 +9,8 @@
 
 #include "forms/frmOrvane.h"
 #include "menu/menu.h"
-#include "platform/debug_output.h"
-#include "platform/forms.h"
+#include "platform/forms_runtime/debug_output.h"
+#include "platform/forms_runtime/forms.h"
 #include "platform/window_system.h"
 
 namespace TestSupport {

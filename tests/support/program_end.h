@@ -9,7 +9,7 @@
 
 #include "forms/frmOrvane.h"
 #include "menu/menu.h"
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 #include "platform/window_system.h"
 
 namespace TestSupport {

@@ -6,7 +6,7 @@
 
 #include "forms/frmMenuItem.h"
 #include "forms/frmOrvane.h"
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 #include "tests/support/widgets.h"
 
 namespace TestSupport {

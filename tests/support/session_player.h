@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/debug_output.h"
+#include "platform/forms_runtime/debug_output.h"
 #include "tests/support/dump_rows.h"
 #include "tests/support/scripted_session.h"
 

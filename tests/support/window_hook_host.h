@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 #include "platform/window_system.h"
 
 namespace TestSupport {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/debug_output.h"
+#include "platform/forms_runtime/debug_output.h"
 #include "tests/support/lines.h"
 #include "tests/support/scripted_session.h"
 #include "tests/win32/windows_driver.h"

@@ -11,7 +11,7 @@
 #include "forms/frmMenuItem.h"
 #include "forms/frmOrvane.h"
 #include "menu/menu.h"
-#include "platform/debug_output.h"
+#include "platform/forms_runtime/debug_output.h"
 #include "tests/support/captions.h"
 #include "tests/support/dump_rows.h"
 #include "tests/support/lines.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/form_renderer.h"
-#include "platform/forms.h"
+#include "platform/forms_runtime/form_renderer.h"
+#include "platform/forms_runtime/forms.h"
 
 namespace Forms {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/window_service.h"
+#include "platform/window_service/window_service.h"
 
 namespace WindowServiceInternal {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime_types.h"
+#include "platform/forms_runtime/runtime_types.h"
 
 namespace Forms {
 

@@ -1,6 +1,6 @@
 // The runtime's errors: their names, the sentence that reports one, and raising them (see
 // runtime_types.h). The renderer catches them at the boundary of the event being handled.
-#include "runtime_types.h"
+#include "platform/forms_runtime/runtime_types.h"
 
 namespace Forms {
 

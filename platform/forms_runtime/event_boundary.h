@@ -4,7 +4,7 @@
 #include <exception>
 #include <new>
 
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 
 namespace Forms {
 

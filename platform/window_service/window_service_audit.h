@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "window_service.h"
+#include "platform/window_service/window_service.h"
 
 // Checks the whole state: every popup hangs from at most one entry, each popup's parent link
 // names the menu whose entry holds it (and a detached popup is named by no entry), no popup

@@ -1,7 +1,7 @@
 // The look inside the window and menu service for tests and the fuzzer (see
 // window_service_audit.h). The invariant check is one function per invariant; each returns the
 // first fault it finds, or the empty string when the invariant holds.
-#include "platform/window_service_audit.h"
+#include "platform/window_service/window_service_audit.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/window_service_internal.h"
+#include "platform/window_service/window_service_internal.h"
 
 using namespace WindowServiceInternal;
 

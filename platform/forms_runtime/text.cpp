@@ -1,5 +1,5 @@
 // The runtime's text helpers and number formatting, on UTF-8 strings counted in bytes.
-#include "text.h"
+#include "platform/forms_runtime/text.h"
 
 #include <algorithm>
 #include <limits>

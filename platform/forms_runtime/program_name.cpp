@@ -1,5 +1,5 @@
 // The program's name, as the program gives it (see forms.h).
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 
 namespace Forms {
 

@@ -1,8 +1,9 @@
 // The forms runtime: program start and end, forms, controls, the text prompt.
 //
-// This header is toolkit-free, and so is most of its implementation (platform/form.cpp,
-// controls.cpp, design_menus.cpp); a renderer puts the forms on screen (platform/form_renderer.h,
-// implemented on Qt Widgets in platform/qt). Everything runs on the user-interface thread.
+// This header is toolkit-free, and so is most of its implementation
+// (platform/forms_runtime/form.cpp, controls.cpp, design_menus.cpp); a renderer puts the forms on
+// screen (platform/forms_runtime/form_renderer.h, implemented on Qt Widgets in platform/qt).
+// Everything runs on the user-interface thread.
 //
 // How a form works:
 // - A form class derives from Form, declares its controls as members (each with its design
@@ -29,8 +30,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime_types.h"
-#include "window_system.h"
+#include "platform/forms_runtime/runtime_types.h"
+#include "platform/window_system.h"
 
 namespace Forms {
 
@@ -102,7 +103,7 @@ class Form {
     // The runtime's own window procedure for form windows (the one a subclass replaces).
     static LRESULT CALLBACK RuntimeWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
-    struct Impl;  // the live state (platform/forms_internal.h), present while loaded
+    struct Impl;  // the live state (platform/forms_runtime/forms_internal.h), present while loaded
 
   protected:
     virtual void Form_Load() {}
@@ -142,7 +143,7 @@ class Control {
     int16_t TabIndex() const { return tabIndex_; }
     Control* Container() const { return container_; }
 
-    struct Impl;  // the live state (platform/forms_internal.h), present while loaded
+    struct Impl;  // the live state (platform/forms_runtime/forms_internal.h), present while loaded
 
   protected:
     Control(Form& owner, Control* container, TwipsRect place, int16_t tabIndex);

@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/caption_store.h"
-#include "platform/entry_list.h"
-#include "platform/handle_table.h"
-#include "platform/window_service.h"
+#include "platform/window_service/caption_store.h"
+#include "platform/window_service/entry_list.h"
+#include "platform/window_service/handle_table.h"
+#include "platform/window_service/window_service.h"
 
 namespace WindowServiceInternal {
 

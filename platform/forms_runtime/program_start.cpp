@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/event_boundary.h"
-#include "platform/form_renderer.h"
-#include "platform/forms_internal.h"
+#include "platform/forms_runtime/event_boundary.h"
+#include "platform/forms_runtime/form_renderer.h"
+#include "platform/forms_runtime/forms_internal.h"
 
 namespace Forms::Renderer {
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/forms.h"
+#include "platform/forms_runtime/forms.h"
 
 namespace Forms::Renderer {
 

@@ -1,5 +1,5 @@
 // How the runs of a menu's entries split and merge (see entry_list.h).
-#include "platform/entry_list.h"
+#include "platform/window_service/entry_list.h"
 
 #include <new>
 

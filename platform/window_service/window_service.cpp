@@ -3,7 +3,7 @@
 //
 // Nothing walks the tree on the C++ stack: searches and destruction use explicit stacks, so the
 // depth of popups is limited by memory only.
-#include "platform/window_service.h"
+#include "platform/window_service/window_service.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/utf8_cut.h"
-#include "platform/window_service_internal.h"
+#include "platform/window_service/window_service_internal.h"
 
 namespace WindowServiceInternal {
 

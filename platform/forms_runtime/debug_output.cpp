@@ -1,5 +1,5 @@
 // The debug output: standard error unless redirected.
-#include "debug_output.h"
+#include "platform/forms_runtime/debug_output.h"
 
 #include <algorithm>
 #include <array>

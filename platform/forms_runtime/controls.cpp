@@ -1,6 +1,6 @@
 // A form's controls: command buttons, frames, option buttons and option button arrays (see
 // forms.h). The renderer puts them on screen (form_renderer.h).
-#include "platform/forms_internal.h"
+#include "platform/forms_runtime/forms_internal.h"
 
 namespace Forms {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/forms_internal.h"
+#include "platform/forms_runtime/forms_internal.h"
 
 namespace Forms {
 

@@ -3,8 +3,8 @@
 // screen (form_renderer.h).
 #include <algorithm>
 
-#include "platform/event_boundary.h"
-#include "platform/forms_internal.h"
+#include "platform/forms_runtime/event_boundary.h"
+#include "platform/forms_runtime/forms_internal.h"
 
 namespace Forms {
 
