@@ -14,11 +14,9 @@
 //
 // --max-depth stops opening the chain's popups at that depth (the whole chain otherwise).
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -40,6 +38,7 @@
 #include "bench/tree_shapes.h"
 #include "forms/frmOrvane.h"
 #include "platform/qt/menu_bar_widget.h"
+#include "platform/qt/popup_cascade.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service/window_service.h"
 #include "tests/support/clicks.h"
@@ -162,8 +161,34 @@ void Key(QWidget* widget, int key) {
     QCoreApplication::sendEvent(widget, &release);
 }
 
-QMenu* ActivePopup() {
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+// ---- The popups on screen ------------------------------------------------------------------
+// The harness reaches the popups only through these few functions, so that the same actions are
+// timed on any rendering of them.
+
+using Popup = Forms::QtRendering::PopupWindow;
+
+// The popup that has the keyboard (the innermost open one).
+Popup* ActivePopup() {
+    return qobject_cast<Popup*>(QApplication::activePopupWidget());
+}
+int Rows(Popup* popup) {
+    return popup->RowCount();
+}
+int CurrentRow(Popup* popup) {
+    return popup->Current();
+}
+// Where a person clicks the row; a row scrolled out of view is scrolled in first.
+QPoint RowCenter(Popup* popup, int row) {
+    if (popup->RowRect(row).isEmpty()) {
+        Forms::QtRendering::PopupCascade* cascade = popup->Cascade();
+        cascade->Scroll(popup->Level(), row - cascade->LevelAt(popup->Level()).top);
+        QCoreApplication::processEvents();
+    }
+    return popup->RowRect(row).center();
+}
+// Opens the popup of the row at once, as the keyboard does; returns it.
+Popup* OpenRow(Popup* popup, int row) {
+    return popup->OpenRow(row);
 }
 
 void CloseAllPopups() {
@@ -258,20 +283,18 @@ constexpr int kTreePosition = 1;
 
 // Opens the bar's popup at the position with the mouse, then the nested popups at the positions
 // of `path` one after the other (as the keyboard does: immediately); returns the innermost.
-QMenu* OpenPath(const std::vector<int>& path) {
+Popup* OpenPath(const std::vector<int>& path) {
     Forms::QtRendering::MenuBarWidget* bar = ScreenBar();
     MouseClick(bar, bar->EntryRect(kTreePosition).center());
     Settle();
-    QMenu* menu = bar->OpenPopup();
+    Popup* menu = ActivePopup();
     for (int position : path) {
-        QAction* entry = menu->actions().at(position);
-        menu->setActiveAction(entry);
+        menu = OpenRow(menu, position);
         Settle();
-        if (!entry->menu() || !entry->menu()->isVisible()) {
+        if (!menu || !menu->isVisible()) {
             std::fprintf(stderr, "a nested popup did not open\n");
             std::exit(2);
         }
-        menu = entry->menu();
     }
     return menu;
 }
@@ -326,12 +349,11 @@ void ArmPrompts(const QString& option) {
 
 // Clicks the item at the end of the path (its first entry) with the mouse; the dialog answers
 // with the option. Returns (click to dialog painted, last answer to idle).
-std::pair<double, double> ClickItem(QMenu* menu, const QString& option, int itemPosition = 0) {
+std::pair<double, double> ClickItem(Popup* menu, const QString& option, int itemPosition = 0) {
     answerer->Reset();
     answerer->Arm(Choose(option));
     ArmPrompts(option);
-    QAction* item = menu->actions().at(itemPosition);
-    const QPoint at = menu->actionGeometry(item).center();
+    const QPoint at = RowCenter(menu, itemPosition);
     const Clock::time_point clicked = Clock::now();
     MouseClick(menu, at);
     const Clock::time_point idle = RunToIdle();
@@ -341,7 +363,7 @@ std::pair<double, double> ClickItem(QMenu* menu, const QString& option, int item
 void DialogActions(const std::string& tag, Shape shape, int repetitions) {
     for (const QString& option : kOptions) {
         for (int r = 0; r < repetitions; ++r) {
-            QMenu* menu = OpenPath(ItemPath(shape));
+            Popup* menu = OpenPath(ItemPath(shape));
             const auto [toDialog, toBar] = ClickItem(menu, option);
             Record(tag + "menu click -> dialog shown", toDialog);
             Record(tag + "dialog \"" + option.toStdString() + "\" -> bar redrawn", toBar);
@@ -397,24 +419,25 @@ void BarPopup(const std::string& tag, int repetitions) {
 }
 
 // Down until the popup's last entry is highlighted.
-void HighlightLast(QMenu* menu) {
-    for (int i = 0; i < 4 && menu->activeAction() != menu->actions().back(); ++i) {
+void HighlightLast(Popup* menu) {
+    for (int i = 0; i < 4 && CurrentRow(menu) != Rows(menu) - 1; ++i) {
         Key(menu, Qt::Key_Down);
     }
 }
 
 // The nested popup of the active one, by keyboard: Down to its entry (the last), then Right.
 double OpenNestedByKeyboard() {
-    QMenu* menu = ActivePopup();
+    Popup* menu = ActivePopup();
     HighlightLast(menu);
     Settle();
     return Timed([&] { Key(menu, Qt::Key_Right); });
 }
 
 // Opens the nested popup of the popup's last entry with the mouse, as a click on the entry does.
-double OpenNestedByMouse(QMenu* parent) {
+double OpenNestedByMouse(Popup* parent) {
+    const QPoint at = RowCenter(parent, Rows(parent) - 1);
     return Timed([&] {
-        MouseClick(parent, parent->actionGeometry(parent->actions().back()).center());
+        MouseClick(parent, at);
         while (ActivePopup() == parent) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
@@ -425,15 +448,16 @@ double OpenNestedByMouse(QMenu* parent) {
 // closed by Esc.
 void BalancedPopups(const std::string& tag, int repetitions) {
     for (int r = 0; r < repetitions; ++r) {
-        QMenu* outer = OpenPath({});
+        Popup* outer = OpenPath({});
         Key(outer, Qt::Key_Down);
         Settle();
         Record(tag + "nested popup (depth 2): open by keyboard (Right)",
                Timed([&] { Key(outer, Qt::Key_Right); }));
         Record(tag + "nested popup (depth 2): close by Esc",
                Timed([&] { Key(ActivePopup(), Qt::Key_Escape); }));
+        const QPoint first = RowCenter(outer, 0);
         Record(tag + "nested popup (depth 2): open by mouse (click)", Timed([&] {
-                   MouseClick(outer, outer->actionGeometry(outer->actions().at(0)).center());
+                   MouseClick(outer, first);
                    while (ActivePopup() == outer) {
                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
                    }
@@ -453,7 +477,7 @@ void ChainPopups(const std::string& tag, int items, int maxDepth, int repetition
             marks.push_back(mark);
         }
     }
-    QMenu* menu = OpenPath({});  // level 1
+    Popup* menu = OpenPath({});  // level 1
     const Clock::time_point start = Clock::now();
     std::vector<double> levels;
     for (int level = 2; level <= depth; ++level) {
@@ -468,7 +492,7 @@ void ChainPopups(const std::string& tag, int items, int maxDepth, int repetition
              ++i) {
             Record(nested + "open by keyboard (Right), levels above", levels[i]);
         }
-        QMenu* parent = nullptr;
+        Popup* parent = nullptr;
         for (int r = 0; r < repetitions; ++r) {
             Record(nested + "close by Esc", Timed([&] { Key(ActivePopup(), Qt::Key_Escape); }));
             parent = ActivePopup();

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <string>
@@ -233,7 +232,7 @@ TEST_F(MenuBarWidgetTest, TheArrowsStepThroughTheEntriesInOrderAcrossRows) {
     EXPECT_EQ(bar->ActiveEntry(), firstOfRow - 1);
     EXPECT_LT(bar->EntryRect(firstOfRow - 1).top(), bar->EntryRect(firstOfRow).top());
     ASSERT_NE(bar->OpenPopup(), nullptr);
-    EXPECT_EQ(bar->OpenPopup()->title().toStdString(), CaptionOf(firstOfRow - 1));
+    EXPECT_EQ(bar->OpenPopup()->Title().toStdString(), CaptionOf(firstOfRow - 1));
     Type(Qt::Key_Escape);
     Type(Qt::Key_Escape);
     EXPECT_EQ(bar->ActiveEntry(), -1);
@@ -253,15 +252,14 @@ TEST_F(MenuBarWidgetTest, APopupOpenedFromTheKeyboardHighlightsItsFirstEntryWith
     SetMenu(form_.hWnd(), bar);
     Settle();
     Type(Qt::Key_F10);
-    QMenu* open = Bar()->OpenPopup();
+    PopupWindow* open = Bar()->OpenPopup();
     ASSERT_NE(open, nullptr);
-    ASSERT_NE(open->activeAction(), nullptr);
-    EXPECT_EQ(open->activeAction()->text().toStdString(), "Inner");
+    ASSERT_GE(open->Current(), 0);
+    EXPECT_EQ(CurrentText(open), "Inner");
     EXPECT_EQ(QApplication::activePopupWidget(), open);
     Type(Qt::Key_Right);
     ASSERT_NE(QApplication::activePopupWidget(), open);
-    EXPECT_EQ(qobject_cast<QMenu*>(QApplication::activePopupWidget())->title().toStdString(),
-              "Inner");
+    EXPECT_EQ(KeyboardPopup()->Title().toStdString(), "Inner");
 }
 
 // The mouse over another entry while a popup is open moves the popup there.
@@ -279,7 +277,7 @@ TEST_F(MenuBarWidgetTest, TheMouseOverAnotherEntryMovesTheOpenPopupThere) {
     Settle();
     ASSERT_NE(bar->OpenPopup(), nullptr);
     EXPECT_EQ(bar->ActiveEntry(), last);
-    EXPECT_EQ(bar->OpenPopup()->title().toStdString(), CaptionOf(last));
+    EXPECT_EQ(bar->OpenPopup()->Title().toStdString(), CaptionOf(last));
 }
 
 // Rows that would make the window taller than the screen's available area are not made: the
@@ -308,22 +306,21 @@ TEST_F(MenuBarWidgetTest, EntriesBeyondTheScreensHeightAreBehindTheOverflowEntry
     EXPECT_LT(bar->rect().bottom() - overflow.bottom(), overflow.height()) << "on the last row";
     EXPECT_GT(overflow.top(), bar->EntryRect(0).top());
 
-    QMenu* more = bar->OpenOverflow();
+    PopupWindow* more = bar->OpenOverflow();
     ASSERT_NE(more, nullptr);
     const std::vector<std::string> all = BarTexts(bar);
-    std::vector<std::string> behind;
-    for (QAction* action : more->actions()) {
-        behind.push_back(action->text().toStdString());
-    }
-    EXPECT_EQ(behind, std::vector<std::string>(all.begin() + bar->ShownCount(), all.end()));
+    EXPECT_EQ(RowTexts(more), std::vector<std::string>(all.begin() + bar->ShownCount(), all.end()));
     // Its entries open their popups like the bar's own.
-    QMenu* nested = more->actions().back()->menu();
+    PopupWindow* nested = more->OpenRow(more->RowCount() - 1);
     ASSERT_NE(nested, nullptr);
-    emit nested->aboutToShow();
-    ASSERT_EQ(nested->actions().size(), 1);
-    EXPECT_EQ(nested->actions().front()->text(), "Item");
-    // A reader still finds every entry.
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar)->childCount(), popups);
+    EXPECT_EQ(RowTexts(nested), std::vector<std::string>{"Item"});
+    // A reader still finds every entry: those on the rows, and the rest in the overflow entry's
+    // popup, the overflow entry's child while it is open.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_EQ(reader->childCount(), bar->ShownCount() + 1);
+    QAccessibleInterface* overflowEntry = reader->child(bar->ShownCount());
+    ASSERT_EQ(overflowEntry->childCount(), 1);
+    EXPECT_EQ(overflowEntry->child(0)->childCount(), popups - bar->ShownCount());
 }
 
 // The program's own window after "Add Item to Menu Bar" eleven times: three rows of popups

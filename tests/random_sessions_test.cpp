@@ -14,12 +14,10 @@
 //   ORVANE_SOAK=1             ten seeds of 10,000 steps each
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -197,12 +195,6 @@ std::vector<std::string> Captions(const std::vector<Entry>& menu) {
         captions.push_back(entry.caption);
     }
     return captions;
-}
-
-// The popup a screen entry opens (0 for a plain item).
-uint32_t ShownPopup(QAction* action) {
-    auto* menu = qobject_cast<Forms::QtRendering::ServiceMenu*>(action->menu());
-    return menu ? menu->Handle().value : 0;
 }
 
 // The title a window shows (Qt's "[*]" placeholder already worked out).
@@ -390,7 +382,7 @@ std::string Describe(const Modal& modal) {
 enum class Delivery {
     Send,    // SendMessageA inside the event boundary, as the window system dispatches it
     Post,    // queued for the window, as the screen's menus deliver it
-    Screen,  // the real QAction of the screen's menu bar, its popups opened on the way
+    Screen,  // chosen in the screen's popups as Enter chooses it, the popups opened on the way
     Mouse,   // the same popups opened, and the mouse pressed and released on the item
     Burst,   // the same popups opened, and two or three quick clicks on the item at once
 };
@@ -683,11 +675,10 @@ class Session {
                 // The bar's first entry, and an item of the popup if that opens.
                 if (MenuBarWidget* bar = ScreenMenuBar(); bar && bar->EntryCount() > 0) {
                     AccessiblePress(bar, 0);
-                    if (QMenu* popup = bar->OpenPopup()) {
-                        const QList<QAction*> actions = popup->actions();
-                        for (qsizetype i = 0; i < actions.size(); ++i) {
-                            if (!actions[i]->menu()) {
-                                AccessiblePress(popup, static_cast<int>(i));
+                    if (PopupWindow* popup = bar->OpenPopup()) {
+                        for (int row = 0; row < popup->RowCount(); ++row) {
+                            if (!popup->RowPopup(row)) {
+                                AccessiblePress(popup, row);
                                 break;
                             }
                         }
@@ -745,13 +736,14 @@ class Session {
                  const std::vector<int>* path, const std::string& what) {
         std::vector<std::string> problems;
         // Open the popups along the path first, as a person does, and see what they show.
-        QAction* action = nullptr;
+        int row = -1;
         int barItem = -1;
-        std::vector<QMenu*> opened;
+        std::vector<PopupWindow*> opened;
         if (delivery == Delivery::Screen || delivery == Delivery::Mouse ||
             delivery == Delivery::Burst) {
-            action = OpenOnScreen(*path, opened, barItem, problems);
+            row = OpenOnScreen(*path, opened, barItem, problems);
         }
+        const bool onPopup = row >= 0 && !opened.empty();
         const Reference::Outcome expected =
             model_.MenuCommand(wParam, dialog, RandomPromptAnswers());
         Note(what + " (" + Name(delivery) + ")" + DescribeAnswers(expected, &dialog));
@@ -767,40 +759,38 @@ class Session {
                 Forms::QtRendering::PostMessageQueued(hWnd, WM_COMMAND, wParam, 0);
                 break;
             case Delivery::Screen:
-                if (action) {
+                if (onPopup) {
+                    // Chosen as Enter chooses the highlighted item.
                     ++tally_.onScreen;
-                    action->trigger();
+                    opened.back()->Cascade()->Choose(opened.back()->Level(), row);
                 } else if (barItem >= 0) {
                     ++tally_.onScreen;
                     ScreenMenuBar()->Trigger(barItem);
                 }
-                std::for_each(opened.rbegin(), opened.rend(), [](QMenu* menu) { menu->hide(); });
+                ClosePopups(ScreenMenuBar());
                 break;
             case Delivery::Burst:
                 // An item of a popup; one on the bar itself is clicked once, below.
-                if (action && !opened.empty()) {
+                if (onPopup) {
                     ++tally_.onScreen;
                     ++tally_.bursts;
                     // The burst is handled through to its last modal window, meanwhile the bar
                     // may let go of the popups it closed.
-                    const std::vector<QPointer<QMenu>> popups(opened.begin(), opened.end());
-                    QMenu* menu = opened.back();
-                    Burst(menu->windowHandle(),
-                          menu->actionGeometry(action).intersected(menu->rect()).center(),
-                          static_cast<int>(2 + rng_.Below(2)));
-                    // NOLINTNEXTLINE(modernize-loop-convert): no views::reverse in clang 14
-                    for (auto popup = popups.rbegin(); popup != popups.rend(); ++popup) {
-                        if (*popup) {
-                            (*popup)->hide();
-                        }
+                    PopupWindow* menu = opened.back();
+                    if (menu->RowRect(row).isEmpty()) {
+                        menu->Cascade()->Scroll(menu->Level(),
+                                                row - menu->Cascade()->LevelAt(menu->Level()).top);
                     }
+                    Burst(menu->windowHandle(), menu->RowRect(row).center(),
+                          static_cast<int>(2 + rng_.Below(2)));
+                    ClosePopups(ScreenMenuBar());
                     break;
                 }
                 [[fallthrough]];
             case Delivery::Mouse:
-                if (action) {
+                if (onPopup) {
                     ++tally_.onScreen;
-                    ClickEntry(opened.back(), action);
+                    ClickEntry(opened.back(), row);
                 } else if (barItem >= 0) {
                     // An item on the menu bar itself (put there next to a popup entry by the
                     // stray command -1) is clicked on the bar.
@@ -808,7 +798,7 @@ class Session {
                     ClickEntry(ScreenMenuBar(), barItem);
                 }
                 // A click on an item closes the whole chain of popups; make sure of it.
-                std::for_each(opened.rbegin(), opened.rend(), [](QMenu* menu) { menu->hide(); });
+                ClosePopups(ScreenMenuBar());
                 break;
         }
         WaitUntilAnswered(10000);
@@ -816,100 +806,96 @@ class Session {
         return Check(expected, draws.count > 0, problems);
     }
 
-    // Opens the popups down to the item's menu; returns the item's action, or nullptr. An item on
-    // the bar itself has no action: its position on the bar goes to `barItem`. An entry that the
-    // bar's rows have no room for is reached through the bar's overflow popup.
-    QAction* OpenOnScreen(const std::vector<int>& path, std::vector<QMenu*>& opened, int& barItem,
-                          std::vector<std::string>& problems) {
+    // Opens the popups down to the item's menu; returns the item's row in the innermost popup
+    // opened (opened.back()), or -1. An item on the bar itself has no row: its position on the
+    // bar goes to `barItem`. An entry that the bar's rows have no room for is reached through
+    // the bar's overflow popup.
+    int OpenOnScreen(const std::vector<int>& path, std::vector<PopupWindow*>& opened, int& barItem,
+                     std::vector<std::string>& problems) {
         MenuBarWidget* bar = ScreenMenuBar();
         if (!bar || !bar->isVisible()) {
             problems.push_back("the screen shows no menu bar");
-            return nullptr;
+            return -1;
         }
         if (BarTexts(bar) != Captions(model_.Bar())) {
             problems.push_back("on screen, level 0: the texts are not the captions");
-            return nullptr;
+            return -1;
         }
         const int top = path.front();
         const Entry& topEntry = model_.Bar()[static_cast<size_t>(top)];
         if (bar->EntryAt(top).popup.value != (topEntry.popup ? topEntry.handle : 0)) {
             problems.push_back("on screen, level 0: entry " + std::to_string(top) +
                                " does not open the popup it stands for");
-            return nullptr;
+            return -1;
         }
         if (path.size() == 1 && top < bar->ShownCount()) {
             barItem = top;
-            return nullptr;
+            return -1;
         }
-        QList<QAction*> actions;
-        const std::vector<Entry>* menu = &model_.Bar();
-        size_t level = 0;
         if (top >= bar->ShownCount()) {
             // The overflow popup holds the bar's entries from the first it has no room for.
-            QMenu* overflow = bar->OpenOverflow();
+            PopupWindow* overflow = bar->OpenOverflow();
             if (!overflow) {
                 problems.push_back("on screen: entry " + std::to_string(top) + " is out of reach");
-                return nullptr;
+                return -1;
             }
             opened.push_back(overflow);
-            actions = overflow->actions();
-            const auto shown = static_cast<qsizetype>(bar->ShownCount());
-            const std::vector<std::string> captions = Captions(*menu);
-            if (Texts(actions) !=
-                std::vector<std::string>(captions.begin() + shown, captions.end())) {
+            const auto shown = static_cast<size_t>(bar->ShownCount());
+            const std::vector<std::string> captions = Captions(model_.Bar());
+            if (RowTexts(overflow) !=
+                std::vector<std::string>(captions.begin() + static_cast<std::ptrdiff_t>(shown),
+                                         captions.end())) {
                 problems.push_back("on screen, overflow: the texts are not the captions");
-                return nullptr;
+                return -1;
             }
-            QAction* action = actions[top - shown];
+            const int row = top - bar->ShownCount();
             if (path.size() == 1) {
-                return action;
+                return row;
             }
-            if (!action->menu()) {
-                problems.push_back("on screen: no popup under " + action->text().toStdString());
-                return nullptr;
+            PopupWindow* nested = overflow->OpenRow(row);
+            if (!nested) {
+                problems.push_back("on screen: no popup under " +
+                                   overflow->RowCaption(row).toStdString());
+                return -1;
             }
-            action->menu()->popup(overflow->mapToGlobal(QPoint(40, 0)));
-            opened.push_back(action->menu());
+            opened.push_back(nested);
         } else {
-            QMenu* popup = bar->Open(top);
+            PopupWindow* popup = bar->Open(top);
             if (!popup) {
                 problems.push_back("on screen: no popup under " +
                                    bar->EntryText(top).toStdString());
-                return nullptr;
+                return -1;
             }
             opened.push_back(popup);
         }
-        actions = opened.back()->actions();
-        menu = &topEntry.entries;
-        QPoint at = opened.back()->mapToGlobal(QPoint(40, 0));
-        for (level = 1; level < path.size(); ++level) {
+        const std::vector<Entry>* menu = &topEntry.entries;
+        for (size_t level = 1; level < path.size(); ++level) {
             const std::string where = "on screen, level " + std::to_string(level);
-            if (Texts(actions) != Captions(*menu)) {
+            PopupWindow* popup = opened.back();
+            if (RowTexts(popup) != Captions(*menu)) {
                 problems.push_back(where + ": the texts are not the captions");
-                return nullptr;
+                return -1;
             }
-            QAction* action = actions[path[level]];
-            const Entry& entry = (*menu)[static_cast<size_t>(path[level])];
-            if (ShownPopup(action) != (entry.popup ? entry.handle : 0)) {
-                problems.push_back(where + ": entry " + std::to_string(path[level]) +
+            const int row = path[level];
+            const Entry& entry = (*menu)[static_cast<size_t>(row)];
+            if (popup->RowPopup(row).value != (entry.popup ? entry.handle : 0)) {
+                problems.push_back(where + ": entry " + std::to_string(row) +
                                    " does not open the popup it stands for");
-                return nullptr;
+                return -1;
             }
             if (level + 1 == path.size()) {
-                return action;
+                return row;
             }
-            QMenu* popup = action->menu();
-            if (!popup) {
-                problems.push_back(where + ": no popup under " + action->text().toStdString());
-                return nullptr;
+            PopupWindow* nested = popup->OpenRow(row);
+            if (!nested) {
+                problems.push_back(where + ": no popup under " +
+                                   popup->RowCaption(row).toStdString());
+                return -1;
             }
-            popup->popup(at);
-            opened.push_back(popup);
-            at += QPoint(40, 0);
-            actions = popup->actions();
+            opened.push_back(nested);
             menu = &entry.entries;
         }
-        return nullptr;
+        return -1;
     }
 
     bool Dump() {

@@ -4,65 +4,22 @@
 // - SetMenu and DrawMenuBar bring the top level only (the bar's entries) in step: entries that
 //   show the same popup (or command) with the same caption stay as they are, and only what
 //   differs is inserted, removed or retitled (see MenuBarWidget).
-// - A popup reads its entries from the service each time it opens and lets them go once it has
-//   closed, so the screen always shows the live tree and a popup costs only while it is open.
+// - The popups (platform/qt/popup_cascade.h) read their entries from the service while they are
+//   open and hold none once they have closed, so the screen always shows the live tree.
 // - A click on an item becomes WM_COMMAND (identifier in wParam, lParam 0), delivered through
-//   the window's current procedure after the menu has closed: never from inside the Qt signal,
-//   since the command may rebuild the very menus that emitted it.
+//   the window's current procedure after the menu has closed: never from inside the click,
+//   since the command may rebuild the very menus it was chosen from.
 #pragma once
 
-#include <QMenu>
 #include <QPointer>
+#include <QString>
+#include <QWidget>
 
 #include "platform/window_service/window_service.h"
 
 namespace Forms::QtRendering {
 
 class MenuBarWidget;
-
-// One popup of the service on screen. Its entries are made when it is about to show and
-// dropped once it has closed; a nested popup is another ServiceMenu, empty until it opens.
-//
-// Every popup of a bar is a child of the same widget as the bar's own popups (`owner`), never
-// of the popup it opens from: Qt walks a widget's ancestors on every show, paint and click, so a
-// popup nested as deep as the tree goes would cost in proportion to its depth. A popup deletes
-// the nested popups it made.
-class ServiceMenu final : public QMenu {
-    Q_OBJECT
-
-  public:
-    ServiceMenu(HWND hWnd, HMENU hMenu, const QString& title, QWidget* owner);
-    ~ServiceMenu() override;
-    ServiceMenu(const ServiceMenu&) = delete;
-    ServiceMenu& operator=(const ServiceMenu&) = delete;
-
-    // The service menu this popup shows.
-    HMENU Handle() const { return hMenu_; }
-
-    // Reads the popup's entries from the service (what aboutToShow does).
-    void Populate();
-
-    // Shows the menu's entries from this position on (the bar's overflow popup).
-    void ShowFrom(int position) { first_ = position; }
-
-    // Lets the entries go, with the nested popups they open (what closing does, once the
-    // event that closed it is over).
-    void Release();
-
-    // The popup's entry on the bar reads differently now.
-    void SetCaption(const QString& caption);
-
-  protected:
-    void hideEvent(QHideEvent* event) override;
-
-  private:
-    bool ShowsTheService() const;
-
-    HWND hWnd_;
-    HMENU hMenu_;
-    bool commandsConnected_ = false;
-    int first_ = 0;
-};
 
 // Keeps a window's screen menu bar in step with the window's menu bar in the service. The bar is
 // made when the window first gets a menu bar (a window that never has one never pays for it) and is
@@ -95,16 +52,6 @@ class MenuBarView {
     QPointer<MenuBarWidget> bar_;
     bool detached_ = false;
 };
-
-// The entry of a menu or bar (`holder`) that opens the service's popup: an action of the holder's
-// whose menu is a ServiceMenu, a child of `owner`.
-QAction* MakePopupEntry(HWND hWnd, HMENU hMenu, const QString& caption, QWidget* owner,
-                        QWidget* holder);
-
-// Removes every entry of a menu or menu bar. Sub-menus and actions are deleted later, not now:
-// this may run while one of their signals is on the stack, and clear() would not delete the
-// sub-menus at all.
-void DropEntries(QWidget* menuOrBar);
 
 // The caption of the entry at a position, read in full.
 QString EntryCaption(HMENU hMenu, int position);

@@ -1,5 +1,6 @@
 #include "platform/qt/popup_cascade.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +18,8 @@
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms::QtRendering {
+
+QAccessibleInterface* PopupWindowAccessible(const QString& key, QObject* object);
 
 namespace {
 
@@ -92,6 +95,58 @@ void PopupWindow::Show(int level) {
     } else {
         show();
     }
+}
+
+void PopupWindow::Release() {
+    if (level_ < 0 && !isVisible() && testAttribute(Qt::WA_WState_Created)) {
+        destroy();
+    }
+}
+
+QString PopupWindow::Title() const {
+    const PopupLevel* data = Data();
+    return data ? data->title : QString();
+}
+
+HMENU PopupWindow::Menu() const {
+    const PopupLevel* data = Data();
+    return data ? data->menu : HMENU{};
+}
+
+int PopupWindow::RowCount() const {
+    return Data() ? cascade_->RowCount(level_) : 0;
+}
+
+QString PopupWindow::RowCaption(int row) const {
+    return Data() && row >= 0 && row < RowCount() ? cascade_->RowCaption(level_, row) : QString();
+}
+
+HMENU PopupWindow::RowPopup(int row) const {
+    return Data() && row >= 0 && row < RowCount() ? cascade_->RowPopup(level_, row) : HMENU{};
+}
+
+int PopupWindow::Current() const {
+    const PopupLevel* data = Data();
+    return data ? data->current : -1;
+}
+
+int PopupWindow::RowNamed(const QString& caption) const {
+    for (int row = 0; row < RowCount(); ++row) {
+        if (RowCaption(row) == caption) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+PopupWindow* PopupWindow::OpenRow(int row) {
+    const int level = level_;
+    if (!RowPopup(row)) {
+        return nullptr;
+    }
+    cascade_->Highlight(level, row, false);
+    cascade_->OpenNested(level, false);
+    return cascade_->WindowOf(level + 1);
 }
 
 QRect PopupWindow::UpArrow() const {
@@ -292,6 +347,11 @@ void PopupWindow::hideEvent(QHideEvent* event) {
 // ---- PopupCascade ---------------------------------------------------------------------------
 
 PopupCascade::PopupCascade(HWND hWnd, QWidget* owner) : hWnd_(hWnd), owner_(owner) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&PopupWindowAccessible);
+        return true;
+    }();
+    (void)accessible;
     hoverTimer_.setSingleShot(true);
     connect(&hoverTimer_, &QTimer::timeout, this, [this] {
         RunEvent([this] {
@@ -506,7 +566,27 @@ PopupWindow* PopupCascade::FreeWindow() {
 }
 
 void PopupCascade::ShowLevel(int level) {
-    FreeWindow()->Show(level);
+    PopupWindow* window = FreeWindow();
+    window->Show(level);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent start(window, QAccessible::PopupMenuStart);
+        QAccessible::updateAccessibility(&start);
+        ReportFocus(level);
+    }
+}
+
+// A reader is told where the keyboard is: on the highlighted row of the innermost level, else
+// on its popup.
+void PopupCascade::ReportFocus(int level) {
+    PopupWindow* window = WindowOf(level);
+    if (!window || level != Depth() - 1 || !QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleEvent focus(window, QAccessible::Focus);
+    if (LevelAt(level).current >= 0) {
+        focus.setChild(LevelAt(level).current);
+    }
+    QAccessible::updateAccessibility(&focus);
 }
 
 void PopupCascade::Open(HMENU menu, int first, const QString& title, QRect anchor,
@@ -529,6 +609,12 @@ void PopupCascade::Open(HMENU menu, int first, const QString& title, QRect ancho
     ShowLevel(0);
 }
 
+void PopupCascade::Retitle(const QString& title) {
+    if (!levels_.empty()) {
+        levels_.front().title = title;
+    }
+}
+
 void PopupCascade::Close() {
     if (levels_.empty()) {
         return;
@@ -536,6 +622,15 @@ void PopupCascade::Close() {
     hoverTimer_.stop();
     scrollTimer_.stop();
     CloseFrom(0);
+    // The windows' pixels go once the event that closed them is over (a click hides the
+    // popups before its command is sent): a closed cascade holds no entries and no pixels.
+    QTimer::singleShot(0, this, [this] {
+        if (levels_.empty()) {
+            for (PopupWindow* window : windows_) {
+                window->Release();
+            }
+        }
+    });
     if (closed) {
         closed();
     }
@@ -556,12 +651,18 @@ void PopupCascade::CloseFrom(int level) {
     std::sort(shown.begin(), shown.end(),
               [](const PopupWindow* a, const PopupWindow* b) { return a->level_ > b->level_; });
     for (PopupWindow* window : shown) {
+        if (QAccessible::isActive()) {
+            QAccessibleEvent end(window, QAccessible::PopupMenuEnd);
+            QAccessible::updateAccessibility(&end);
+        }
         window->level_ = -1;
         window->hide();
     }
     levels_.resize(static_cast<size_t>(level));
     if (!levels_.empty() && !WindowOf(Depth() - 1)) {
         Refill();
+    } else if (!levels_.empty()) {
+        ReportFocus(Depth() - 1);
     }
 }
 
@@ -607,6 +708,7 @@ void PopupCascade::Highlight(int level, int row, bool hover) {
             Resize(level);
         }
         Repaint(level);
+        ReportFocus(level);
     }
     if (!hover) {
         hoverTimer_.stop();
@@ -792,10 +894,10 @@ bool PopupCascade::Key(int key, const QString& text) {
             if (level > 0) {
                 CloseInnermost();
             } else {
-                Close();
                 if (escaped) {
                     escaped();
                 }
+                Close();
             }
             return true;
         default:

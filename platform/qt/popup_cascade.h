@@ -29,6 +29,8 @@
 
 #include "platform/window_service/window_service.h"
 
+class QAccessibleInterface;
+
 namespace Forms::QtRendering {
 
 class PopupCascade;
@@ -70,6 +72,24 @@ class PopupWindow final : public QWidget {
     // The level shown: an index into the cascade's levels, -1 for none.
     int Level() const { return level_; }
     void Show(int level);
+    PopupCascade* Cascade() const { return cascade_; }
+    // Lets the native window and its pixels go (the widget stays, to be shown again).
+    void Release();
+
+    // ---- What it shows (the level's, read from the service; nothing when it shows none) ----
+    // The caption of the entry it opens from ("»" for the bar's overflow popup).
+    QString Title() const;
+    HMENU Menu() const;
+    int RowCount() const;
+    QString RowCaption(int row) const;
+    HMENU RowPopup(int row) const;
+    // The highlighted row; -1 for none.
+    int Current() const;
+    // The first row with that caption; -1 for none.
+    int RowNamed(const QString& caption) const;
+    // Opens the popup of the row as the keyboard does (highlighted, then opened); returns the
+    // window of the nested popup, nullptr when the row opens none.
+    PopupWindow* OpenRow(int row);
 
     // The rectangle of a row in the window's coordinates (empty when it is scrolled away).
     QRect RowRect(int row) const;
@@ -115,6 +135,8 @@ class PopupCascade final : public QObject {
     // Closes every level.
     void Close();
     bool IsOpen() const { return !levels_.empty(); }
+    // The outermost popup's entry reads differently now.
+    void Retitle(const QString& title);
 
     // ---- The levels ----
     int Depth() const { return static_cast<int>(levels_.size()); }
@@ -164,6 +186,8 @@ class PopupCascade final : public QObject {
     std::function<void()> closed;
     // The mouse over the bar while the cascade is open: the bar takes it when this returns true.
     std::function<bool(QEvent::Type type, QPoint global)> barMouse;
+    // What a screen reader takes the outermost popup to open from (the bar's entry).
+    std::function<QAccessibleInterface*()> openedFrom;
 
   private:
     friend class PopupWindow;
@@ -181,6 +205,7 @@ class PopupCascade final : public QObject {
     void WindowLost(PopupWindow* window);
     void MeasureShown(PopupLevel& level);
     void Resize(int level);
+    void ReportFocus(int level);
     int MnemonicRow(int level, QChar letter, int& matches) const;
 
     HWND hWnd_;
