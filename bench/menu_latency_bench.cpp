@@ -10,9 +10,10 @@
 // the time a person would take is not counted. Medians, with the count of samples.
 //
 //     menu_latency_bench [--sizes 1000,4000,32668] [--shapes flat,chain,balanced]
-//                        [--repetitions 10] [--max-depth N]
+//                        [--repetitions 10] [--max-depth N] [--long-popup on|off]
 //
-// --max-depth stops opening the chain's popups at that depth (the whole chain otherwise).
+// --max-depth stops opening the chain's popups at that depth (the whole chain otherwise);
+// --long-popup off leaves out the popup of 10,000 entries measured before the trees.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
@@ -71,10 +72,14 @@ class Answerer final : public QObject {
         answers_.clear();
         firstPainted = {};
         lastAnswered = {};
+        dialogOk = {};
+        painted.clear();
     }
 
-    Clock::time_point firstPainted;  // the first modal window painted since Reset
-    Clock::time_point lastAnswered;  // the last answer's final press
+    Clock::time_point firstPainted;          // the first modal window painted since Reset
+    Clock::time_point lastAnswered;          // the last answer's final press
+    Clock::time_point dialogOk;              // the action dialog's "Ok" pressed
+    std::vector<Clock::time_point> painted;  // each modal window painted since Reset
 
   protected:
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -94,6 +99,7 @@ class Answerer final : public QObject {
             if (firstPainted == Clock::time_point{}) {
                 firstPainted = Clock::now();
             }
+            painted.push_back(Clock::now());
             pending_ = false;
             Answer answer = std::move(answers_.front());
             answers_.pop_front();
@@ -132,6 +138,7 @@ Answerer::Answer Choose(const QString& option) {
     return [option](QWidget* modal) {
         ButtonIn(modal, option)->click();
         answerer->lastAnswered = Clock::now();
+        answerer->dialogOk = answerer->lastAnswered;
         ButtonIn(modal, QStringLiteral("Ok"))->click();
     };
 }
@@ -235,6 +242,7 @@ struct Options {
     std::vector<Shape> shapes{BenchTrees::kFlat, BenchTrees::kChain, BenchTrees::kBalanced};
     int repetitions = 10;
     int maxDepth = 1 << 30;
+    bool longPopup = true;
 };
 
 HWND MainWindow() {
@@ -360,6 +368,14 @@ std::pair<double, double> ClickItem(Popup* menu, const QString& option, int item
     return {Ms(answerer->firstPainted - clicked), Ms(idle - answerer->lastAnswered)};
 }
 
+// After a dialog that asked for a caption: from its "Ok" until the prompt was painted.
+void RecordPrompt(const std::string& tag, const QString& option) {
+    if (option.startsWith(QStringLiteral("Insert")) && answerer->painted.size() >= 2) {
+        Record(tag + "dialog \"" + option.toStdString() + "\" Ok -> prompt shown",
+               Ms(answerer->painted[1] - answerer->dialogOk));
+    }
+}
+
 void DialogActions(const std::string& tag, Shape shape, int repetitions) {
     for (const QString& option : kOptions) {
         for (int r = 0; r < repetitions; ++r) {
@@ -367,6 +383,7 @@ void DialogActions(const std::string& tag, Shape shape, int repetitions) {
             const auto [toDialog, toBar] = ClickItem(menu, option);
             Record(tag + "menu click -> dialog shown", toDialog);
             Record(tag + "dialog \"" + option.toStdString() + "\" -> bar redrawn", toBar);
+            RecordPrompt(tag, option);
             Undo(shape, option);
         }
     }
@@ -504,6 +521,26 @@ void ChainPopups(const std::string& tag, int items, int maxDepth, int repetition
         menu = ActivePopup();
     }
     Record(tag + "chain: every level opened by keyboard (total)", Ms(Clock::now() - start));
+    // Every level closed at once by a press outside them (on the main window's client area).
+    Record(tag + "chain: all " + std::to_string(depth) + " levels closed by a click outside",
+           Timed([&] {
+               QWidget* client = Forms::QtRendering::FormClientArea(MainWindow());
+               const QPoint global = client->mapToGlobal(client->rect().bottomRight());
+               Popup* popup = ActivePopup();
+               const QPointF local(popup->mapFromGlobal(global));
+               QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(global), Qt::LeftButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+               QCoreApplication::sendEvent(popup, &press);
+           }));
+    if (ActivePopup()) {
+        std::fprintf(stderr, "a click outside left popups open\n");
+        std::exit(2);
+    }
+    menu = OpenPath({});
+    for (int level = 2; level <= depth; ++level) {
+        OpenNestedByKeyboard();
+    }
+    menu = ActivePopup();
     const auto [toDialog, toIdle] = ClickItem(menu, QStringLiteral("Continue."));
     Record(tag + "item " + std::to_string(depth) + " levels deep: mouse click -> dialog shown",
            toDialog);
@@ -515,6 +552,92 @@ void ChainPopups(const std::string& tag, int items, int maxDepth, int repetition
             ClickItem(OpenPath(ItemPath(BenchTrees::kChain)), QStringLiteral("Continue."));
         Record(tag + "menu click -> dialog shown, after every level was opened", clickToDialog);
         (void)unused;
+    }
+}
+
+// The bar's overflow popup ("»"), which holds the entries its rows have no room for (the flat
+// tree): opened by the mouse and closed by Esc; then the item of its last entry's popup clicked
+// (the dialog answered "Continue." and, once, "Insert Item After this Point.").
+void OverflowPopup(const std::string& tag, int repetitions) {
+    Forms::QtRendering::MenuBarWidget* bar = ScreenBar();
+    if (bar->ShownCount() >= bar->EntryCount()) {
+        return;
+    }
+    const std::string what = tag + "\"»\" popup of " +
+                             std::to_string(bar->EntryCount() - bar->ShownCount()) + " entries: ";
+    const HMENU last = GetSubMenu(Bar(), GetMenuItemCount(Bar()) - 1);
+    for (int r = 0; r < repetitions; ++r) {
+        Record(what + "open by mouse",
+               Timed([&] { MouseClick(bar, bar->OverflowRect().center()); }));
+        if (!ActivePopup() || bar->ActiveEntry() != bar->ShownCount()) {
+            std::fprintf(stderr, "the overflow popup did not open\n");
+            std::exit(2);
+        }
+        Record(what + "close by Esc", Timed([&] { Key(ActivePopup(), Qt::Key_Escape); }));
+        CloseAllPopups();
+        for (const QString& option :
+             {QStringLiteral("Continue."), QStringLiteral("Insert Item After this Point.")}) {
+            if (r > 0 && option != QStringLiteral("Continue.")) {
+                continue;
+            }
+            MouseClick(bar, bar->OverflowRect().center());
+            Settle();
+            Popup* more = ActivePopup();
+            Popup* nested = OpenRow(more, Rows(more) - 1);
+            Settle();
+            const auto [toDialog, toIdle] = ClickItem(nested, option);
+            Record(what + "mouse click on the last item -> dialog shown", toDialog);
+            Record(what + "dialog \"" + option.toStdString() + "\" -> bar redrawn", toIdle);
+            RecordPrompt(what, option);
+            if (option != QStringLiteral("Continue.")) {
+                DeleteEntry(last, 1);
+                DrawMenuBar(MainWindow());
+                Settle();
+            }
+        }
+    }
+}
+
+// A popup of 10,000 items at the end of the bar: opened by the mouse the first time (after
+// another popup was opened last) and again, each closed by Esc.
+void LongPopup(int repetitions) {
+    constexpr int kItems = 10'000;
+    const HMENU popup = CreatePopupMenu();
+    for (int i = 0; i < kItems; ++i) {
+        AppendMenuA(popup, MF_STRING, static_cast<UINT>(50'000 + i),
+                    ("Item_" + std::to_string(50'000 + i)).c_str());
+    }
+    AppendMenuA(Bar(), MF_POPUP, PopupItemId(popup), "Long");
+    DrawMenuBar(MainWindow());
+    Settle();
+    Forms::QtRendering::MenuBarWidget* bar = ScreenBar();
+    const int entry = bar->EntryCount() - 1;
+    const std::string what = "a popup of 10,000 entries: ";
+    for (int r = 0; r < repetitions; ++r) {
+        MouseClick(bar, bar->EntryRect(0).center());
+        Settle();
+        CloseAllPopups();
+        Record(what + "first opening by mouse",
+               Timed([&] { MouseClick(bar, bar->EntryRect(entry).center()); }));
+        if (!ActivePopup() || Rows(ActivePopup()) != kItems) {
+            std::fprintf(stderr, "the long popup did not open\n");
+            std::exit(2);
+        }
+        Record(what + "close by Esc", Timed([&] { Key(ActivePopup(), Qt::Key_Escape); }));
+        CloseAllPopups();
+        Record(what + "opened again by mouse",
+               Timed([&] { MouseClick(bar, bar->EntryRect(entry).center()); }));
+        Record(what + "End (to its last entry)", Timed([&] { Key(ActivePopup(), Qt::Key_End); }));
+        CloseAllPopups();
+    }
+    DeleteEntry(Bar(), static_cast<UINT>(GetMenuItemCount(Bar()) - 1));
+    DrawMenuBar(MainWindow());
+    Settle();
+    for (const auto& [name, figure] : figures) {
+        if (name.rfind(what, 0) == 0) {
+            std::printf("%-90s %10.3f ms  (%zu)\n", name.c_str(), Median(figure.samples),
+                        figure.samples.size());
+        }
     }
 }
 
@@ -549,6 +672,8 @@ Options Parse(int argc, char** argv) {
             options.repetitions = std::stoi(argv[i + 1]);
         } else if (flag == "--max-depth") {
             options.maxDepth = std::stoi(argv[i + 1]);
+        } else if (flag == "--long-popup") {
+            options.longPopup = std::string(argv[i + 1]) != "off";
         } else {
             std::fprintf(stderr, "unknown option %s\n", flag.c_str());
             std::exit(1);
@@ -577,6 +702,9 @@ int main(int argc, char** argv) {
                MainButton(QStringLiteral("Add Item to Menu Bar"))->rect().center());
     RunToIdle();
 
+    if (options.longPopup) {
+        LongPopup(options.repetitions);
+    }
     for (const Shape shape : options.shapes) {
         for (const int items : options.sizes) {
             const std::string tag =
@@ -588,6 +716,9 @@ int main(int argc, char** argv) {
             DialogActions(tag, shape, options.repetitions);
             AddItemToMenuBar(tag, options.repetitions);
             BarPopup(tag, options.repetitions);
+            if (shape == BenchTrees::kFlat) {
+                OverflowPopup(tag, options.repetitions);
+            }
             if (shape == BenchTrees::kBalanced) {
                 BalancedPopups(tag, options.repetitions);
             } else if (shape == BenchTrees::kChain) {

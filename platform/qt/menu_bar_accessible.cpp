@@ -69,6 +69,8 @@ class EntryAccessible final : public QAccessibleInterface, public QAccessibleAct
         state.focused = bar_->ActiveEntry() == index_;
         state.hasPopup = IsOverflow() || static_cast<bool>(bar_->EntryAt(index_).popup);
         state.expanded = Popup() != nullptr;
+        // Qt's AT-SPI bridge (6.4) does not pass has-popup on; expandable it does.
+        state.expandable = state.hasPopup;
         return state;
     }
 

@@ -88,6 +88,8 @@ class RowAccessible final : public QAccessibleInterface, public QAccessibleActio
         state.focused = highlighted && window_->Cascade()->Innermost() == window_;
         state.hasPopup = static_cast<bool>(window_->RowPopup(row_));
         state.expanded = Nested() != nullptr;
+        // Qt's AT-SPI bridge (6.4) does not pass has-popup on; expandable it does.
+        state.expandable = state.hasPopup;
         state.offscreen = window_->RowRect(row_).isEmpty();
         return state;
     }

@@ -622,6 +622,7 @@ void PopupCascade::Close() {
     hoverTimer_.stop();
     scrollTimer_.stop();
     CloseFrom(0);
+    levels_.shrink_to_fit();  // a deep chain's levels go with it
     // The windows' pixels go once the event that closed them is over (a click hides the
     // popups before its command is sent): a closed cascade holds no entries and no pixels.
     QTimer::singleShot(0, this, [this] {
