@@ -19,7 +19,6 @@
 #include <string>
 
 #include "platform/forms_runtime/forms.h"
-#include "platform/qt/menu_bar_view.h"
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/popup_cascade.h"
 #include "platform/qt/runtime_internal.h"

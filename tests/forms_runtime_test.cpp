@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/forms_runtime/forms.h"
-#include "platform/qt/menu_bar_view.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service/window_service.h"
 #include "platform/window_service/window_service_audit.h"

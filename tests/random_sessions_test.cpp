@@ -38,7 +38,6 @@
 #include "menu/menu.h"
 #include "platform/forms_runtime/debug_output.h"
 #include "platform/forms_runtime/event_boundary.h"
-#include "platform/qt/menu_bar_view.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service/window_service_audit.h"
 #include "tests/reference_model.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/forms_runtime/forms_internal.h"
-#include "platform/qt/menu_bar_view.h"
+#include "platform/qt/menu_bar_sync.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms::QtRendering {
@@ -29,7 +29,7 @@ struct FormView final : Renderer::FormView {
 
     QPointer<QWidget> window;
     QPointer<QWidget> client;  // the parent of the controls
-    std::unique_ptr<MenuBarView> menuView;
+    std::unique_ptr<MenuBarSync> menuBar;
     bool shownOnce = false;
     ModalShow* modal = nullptr;
 };

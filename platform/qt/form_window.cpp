@@ -305,7 +305,7 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
         }
     });
     // The view makes the screen's menu bar when the window first gets one.
-    view->menuView = std::make_unique<QtRendering::MenuBarView>(view->hWnd, window);
+    view->menuBar = std::make_unique<QtRendering::MenuBarSync>(view->hWnd, window);
     return view;
 }
 
@@ -363,7 +363,7 @@ void SetFormCaption(FormView& view, std::string_view caption) {
 
 void DestroyFormWindow(FormView& view) {
     QtRendering::ForgetWindow(QtView(view).window);
-    QtView(view).menuView.reset();
+    QtView(view).menuBar.reset();
     DestroyWindow(view.hWnd);
 }
 
@@ -410,7 +410,7 @@ QWidget* FormClientArea(HWND hWnd) {
 
 MenuBarWidget* FormMenuBar(HWND hWnd) {
     FormView* view = ViewOfWindow(hWnd);
-    return view && view->menuView ? view->menuView->Bar() : nullptr;
+    return view && view->menuBar ? view->menuBar->Bar() : nullptr;
 }
 
 }  // namespace QtRendering

@@ -3,14 +3,16 @@
 // holds them; each a menu item named by its caption without the mnemonic's '&', saying whether
 // it opens a popup, and with that popup as its child while it is open. The entries are no
 // widgets, so each gets an interface of its own, made when a reader first asks for it.
+#include "platform/qt/menu_bar_accessible.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <vector>
 
 #include "platform/qt/input_guard.h"
-#include "platform/qt/menu_bar_view.h"
 #include "platform/qt/menu_bar_widget.h"
+#include "platform/qt/menu_captions.h"
 #include "platform/qt/popup_cascade.h"
 
 namespace Forms::QtRendering {

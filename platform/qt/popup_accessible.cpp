@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "platform/qt/input_guard.h"
-#include "platform/qt/menu_bar_view.h"
+#include "platform/qt/menu_captions.h"
 #include "platform/qt/popup_cascade.h"
 
 namespace Forms::QtRendering {

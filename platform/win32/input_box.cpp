@@ -1,17 +1,15 @@
 // The modal text prompt as a small Win32 window: the message at the top left, "OK" above
 // "Cancel" on the right, the field below with the default text selected. Enter is OK, Esc and
 // the close box are Cancel.
-#include <cstdio>
 #include <string>
 
 #include "platform/forms_runtime/forms.h"
-#include "platform/win32/runtime_win32.h"
+#include "platform/win32/runtime_internal.h"
 
 namespace Forms {
 
 namespace {
 
-constexpr const char* kPromptClass = "OrvanePrompt";
 constexpr int kFieldId = 100;
 
 struct Prompt {
@@ -72,7 +70,7 @@ std::string InputBox(std::string_view prompt, std::string_view title,
         windowClass.hInstance = Win32Rendering::Instance();
         windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = kPromptClass;
+        windowClass.lpszClassName = Win32Rendering::kPromptClass;
         return RegisterClassExA(&windowClass) != 0;
     }();
     (void)registered;
@@ -99,8 +97,8 @@ std::string InputBox(std::string_view prompt, std::string_view title,
     }
     // A prompt without a title of its own is titled with the program's name.
     const std::string titleText(title.empty() ? std::string_view(ProgramName()) : title);
-    const HWND hWnd = CreateWindowExA(exStyle, kPromptClass, titleText.c_str(), style,
-                                      area.left + (area.right - area.left - width) / 2,
+    const HWND hWnd = CreateWindowExA(exStyle, Win32Rendering::kPromptClass, titleText.c_str(),
+                                      style, area.left + (area.right - area.left - width) / 2,
                                       area.top + (area.bottom - area.top - height) / 2, width,
                                       height, owner, nullptr, Win32Rendering::Instance(), nullptr);
     if (!hWnd) {
@@ -147,14 +145,6 @@ std::string InputBox(std::string_view prompt, std::string_view title,
     SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
     DestroyWindow(hWnd);
     return state.accepted ? state.text : std::string();
-}
-
-void ReportError(const RuntimeError& error) {
-    const std::string sentence = ErrorSentence(error);
-    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), sentence.c_str());
-    std::fflush(stderr);
-    MessageBoxA(Win32Rendering::ActiveProgramWindow(), sentence.c_str(), ProgramName().c_str(),
-                MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 }  // namespace Forms

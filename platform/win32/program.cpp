@@ -1,4 +1,5 @@
-// Program start and end on Win32, the only message loop, and the shared helpers of the rendering.
+// Program start and end on Win32, the only message loop, the debug output, and the instance and
+// message font the rendering shares.
 #include <cstdio>
 #include <iostream>
 #include <ostream>
@@ -8,7 +9,7 @@
 #include "platform/forms_runtime/debug_output.h"
 #include "platform/forms_runtime/event_boundary.h"
 #include "platform/forms_runtime/forms_internal.h"
-#include "platform/win32/runtime_win32.h"
+#include "platform/win32/runtime_internal.h"
 
 namespace Forms {
 
@@ -52,7 +53,7 @@ void PostWake() {
 bool IsFormWindow(HWND hWnd) {
     char className[16] = {};
     GetClassNameA(hWnd, className, sizeof className);
-    return lstrcmpA(className, "OrvaneForm") == 0;
+    return lstrcmpA(className, kFormClass) == 0;
 }
 
 // Whether the procedure lies in the program's own image rather than in a system library.
@@ -116,20 +117,6 @@ void WaitUntil(const std::function<bool()>& done, HWND dialog) {
         }
         Deliver(msg);
     }
-}
-
-int TwipsToPixelsX(int32_t twips) {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-    return MulDiv(twips, dpi, 1440);
-}
-
-int TwipsToPixelsY(int32_t twips) {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return MulDiv(twips, dpi, 1440);
 }
 
 HFONT MessageFont() {

@@ -12,6 +12,7 @@
 
 #include "forms/frmOrvane.h"
 #include "menu/menu.h"
+#include "platform/win32/runtime_internal.h"
 #include "tests/reference_model.h"
 #include "tests/support/captions.h"
 #include "tests/win32/windows_driver.h"
@@ -171,7 +172,7 @@ class Session {
         const SeenModal& modal = SeenModals().back();
         const std::string windowClass = ClassOf(window);
         Seen seen{Reference::Modal::Dialog, modal.title, modal.text, ""};
-        if (windowClass == "OrvanePrompt") {
+        if (windowClass == Forms::Win32Rendering::kPromptClass) {
             seen.kind = Reference::Modal::Prompt;
             seen.defaultText = WindowText(PromptField(window));
         } else if (windowClass == "#32770") {

@@ -7,7 +7,7 @@
 #include <deque>
 #include <set>
 
-#include "platform/win32/runtime_win32.h"
+#include "platform/win32/runtime_internal.h"
 
 namespace WinTest {
 
@@ -59,7 +59,8 @@ HWND ModalWindow() {
     const std::vector<HWND> windows = ThreadWindows();
     bool formDisabled = false;
     for (const HWND hWnd : windows) {
-        if (ClassOf(hWnd) == "OrvaneForm" && IsWindowVisible(hWnd) && !IsWindowEnabled(hWnd)) {
+        if (ClassOf(hWnd) == Forms::Win32Rendering::kFormClass && IsWindowVisible(hWnd) &&
+            !IsWindowEnabled(hWnd)) {
             formDisabled = true;
         }
     }
@@ -68,8 +69,8 @@ HWND ModalWindow() {
             continue;
         }
         const std::string windowClass = ClassOf(hWnd);
-        if (windowClass == "OrvanePrompt" || windowClass == "#32770" ||
-            (windowClass == "OrvaneForm" && formDisabled)) {
+        if (windowClass == Forms::Win32Rendering::kPromptClass || windowClass == "#32770" ||
+            (windowClass == Forms::Win32Rendering::kFormClass && formDisabled)) {
             return hWnd;
         }
     }
@@ -83,7 +84,7 @@ std::string TextOf(HWND modal) {
         GetDlgItemTextA(modal, 0xFFFF, text, sizeof text);
         return text;
     }
-    if (windowClass == "OrvanePrompt") {
+    if (windowClass == Forms::Win32Rendering::kPromptClass) {
         if (HWND label = FindWindowExA(modal, nullptr, "Static", nullptr)) {
             return WindowText(label);
         }

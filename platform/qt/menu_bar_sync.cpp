@@ -1,4 +1,4 @@
-#include "platform/qt/menu_bar_view.h"
+#include "platform/qt/menu_bar_sync.h"
 
 #include <QLayout>
 #include <QShortcut>
@@ -8,60 +8,59 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/forms_runtime/event_boundary.h"
 #include "platform/qt/menu_bar_widget.h"
-#include "platform/qt/runtime_internal.h"
+#include "platform/qt/menu_captions.h"
 
 namespace Forms::QtRendering {
 
 namespace {
 
-// One observer for all views: the service calls it, it finds the view of the window.
-class ViewRegistry final : public WindowServiceObserver {
+// One observer for all bars: the service calls it, it finds the sync of the window.
+class SyncRegistry final : public WindowServiceObserver {
   public:
-    void Add(MenuBarView* view) {
-        if (views_.empty()) {
+    void Add(MenuBarSync* sync) {
+        if (syncs_.empty()) {
             AddWindowServiceObserver(this);
         }
-        views_[view->Window().value] = view;
+        syncs_[sync->Window().value] = sync;
     }
-    void Remove(MenuBarView* view) {
-        auto it = views_.find(view->Window().value);
-        if (it != views_.end() && it->second == view) {
-            views_.erase(it);
+    void Remove(MenuBarSync* sync) {
+        auto it = syncs_.find(sync->Window().value);
+        if (it != syncs_.end() && it->second == sync) {
+            syncs_.erase(it);
         }
-        if (views_.empty()) {
+        if (syncs_.empty()) {
             RemoveWindowServiceObserver(this);
         }
     }
 
   private:
-    MenuBarView* Find(HWND hWnd) const {
-        auto it = views_.find(hWnd.value);
-        return it == views_.end() ? nullptr : it->second;
+    MenuBarSync* Find(HWND hWnd) const {
+        auto it = syncs_.find(hWnd.value);
+        return it == syncs_.end() ? nullptr : it->second;
     }
     void MenuBarSet(HWND hWnd) override {
-        if (MenuBarView* view = Find(hWnd)) {
-            view->Refresh();
+        if (MenuBarSync* sync = Find(hWnd)) {
+            sync->Refresh();
         }
     }
     void MenuBarDrawn(HWND hWnd) override {
-        if (MenuBarView* view = Find(hWnd)) {
-            view->Refresh();
+        if (MenuBarSync* sync = Find(hWnd)) {
+            sync->Refresh();
         }
     }
     void WindowDestroyed(HWND hWnd) override {
-        if (MenuBarView* view = Find(hWnd)) {
-            view->Detach();
+        if (MenuBarSync* sync = Find(hWnd)) {
+            sync->Detach();
         }
     }
 
-    std::unordered_map<uint32_t, MenuBarView*> views_;
+    std::unordered_map<uint32_t, MenuBarSync*> syncs_;
 };
 
-ViewRegistry& Registry() {
+SyncRegistry& Registry() {
     // Never destroyed: the service may outlive any static of ours at exit.
-    static auto* registry = new ViewRegistry;
+    static auto* registry = new SyncRegistry;
     return *registry;
 }
 
@@ -99,50 +98,24 @@ struct ServiceEntry {
 
 }  // namespace
 
-QString WithoutMnemonics(const QString& caption) {
-    QString text;
-    text.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&' && i + 1 < caption.size()) {
-            ++i;
-        }
-        text += caption[i];
-    }
-    return text;
-}
-
-QString EntryCaption(HMENU hMenu, int position) {
-    const auto uPosition = static_cast<UINT>(position);
-    const int length = GetMenuStringA(hMenu, uPosition, nullptr, 0, MF_BYPOSITION);
-    if (length <= 0) {
-        return {};
-    }
-    std::string caption(static_cast<size_t>(length) + 1, '\0');
-    const int written = GetMenuStringA(hMenu, uPosition, caption.data(), length + 1, MF_BYPOSITION);
-    caption.resize(static_cast<size_t>(written > 0 ? written : 0));
-    return QString::fromStdString(caption);
-}
-
-// ---- MenuBarView ----------------------------------------------------------------------------
-
-MenuBarView::MenuBarView(HWND hWnd, QWidget* window) : hWnd_(hWnd), window_(window) {
+MenuBarSync::MenuBarSync(HWND hWnd, QWidget* window) : hWnd_(hWnd), window_(window) {
     Registry().Add(this);
 }
 
-MenuBarView::~MenuBarView() {
+MenuBarSync::~MenuBarSync() {
     Registry().Remove(this);
 }
 
-MenuBarWidget* MenuBarView::Bar() const {
+MenuBarWidget* MenuBarSync::Bar() const {
     return bar_.data();
 }
 
-void MenuBarView::Detach() {
+void MenuBarSync::Detach() {
     detached_ = true;
 }
 
 // Made on first use: a window without a menu bar never pays for one.
-MenuBarWidget* MenuBarView::MakeBar() {
+MenuBarWidget* MenuBarSync::MakeBar() {
     auto* bar = new MenuBarWidget(hWnd_, window_);
     bar->hide();
     // First among the window's children, as it is first on screen: screen readers list the
@@ -160,7 +133,7 @@ MenuBarWidget* MenuBarView::MakeBar() {
     return bar;
 }
 
-void MenuBarView::Refresh() {
+void MenuBarSync::Refresh() {
     if (detached_ || !window_) {
         return;
     }

@@ -1,2 +1,0 @@
-// Compiled with the include path of the menu engine: compiles.
-#include "platform/forms_runtime/forms.h"

@@ -1,0 +1,371 @@
+// The Win32 renderer's form windows (platform/forms_runtime/form_renderer.h): real windows.
+//
+// A form is a top-level window of the class kFormClass (runtime_internal.h), whose procedure is
+// Form::RuntimeWindowProc, so a program's subclass (SetWindowLongA) sees every message first.
+// Inside it, one child window of the class kClientClass fills the client area and holds the
+// controls (control_windows.cpp): BUTTON windows (push buttons, group boxes, auto radio
+// buttons) in tab order, each option group one WS_GROUP run (option_groups.cpp). The client window
+// turns a button's click into a WM_COMMAND posted to the form's window, which the message loop
+// delivers inside the event boundary; a handler's runtime error is reported there and never unwinds
+// through user32.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/forms_runtime/event_boundary.h"
+#include "platform/win32/form_view.h"
+
+namespace Forms {
+
+using Win32Rendering::ModalShow;
+using Win32Rendering::TwipsToPixelsX;
+using Win32Rendering::TwipsToPixelsY;
+using Win32Rendering::ViewOf;
+using Win32Rendering::Win32FormView;
+
+namespace {
+
+// The loaded form whose client window this is.
+Form* FormOfClient(HWND client) {
+    for (Form* form : Form::Impl::LoadedForms()) {
+        if (Win32FormView* view = ViewOf(*form); view && view->client == client) {
+            return form;
+        }
+    }
+    return nullptr;
+}
+
+// A push button's click goes to the form's window as a posted WM_COMMAND with the button's
+// window in lParam: the form sees it from the message loop, inside the event boundary.
+//
+// The runtime takes a form off the loaded forms before it destroys its window, so a loaded
+// form's client window being destroyed means that someone else destroyed the form's window
+// (DestroyWindow from the program or another one): the form unloads with it, its Unload event
+// run while its windows are still there, and with the last form the program ends. The client
+// window sees this whatever a subclass of the form's window does with WM_DESTROY.
+LRESULT CALLBACK ClientProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_DESTROY) {
+        if (Form* form = FormOfClient(hWnd)) {
+            ViewOf(*form)->destroyedFromOutside = true;
+            RunEvent([form] { Form::Impl::WindowLost(*form); });
+        }
+        return 0;
+    }
+    if (uMsg == WM_COMMAND && lParam != 0 && HIWORD(wParam) == BN_CLICKED) {
+        const HWND button = reinterpret_cast<HWND>(lParam);
+        const LONG kind = GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK;
+        if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) {
+            PostMessageA(GetParent(hWnd), WM_COMMAND, wParam, lParam);
+        }
+        return 0;
+    }
+    return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+}
+
+void RegisterClasses() {
+    static const bool registered = [] {
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = &Form::RuntimeWindowProc;
+        windowClass.hInstance = Win32Rendering::Instance();
+        windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = Win32Rendering::kFormClass;
+        RegisterClassExA(&windowClass);
+        windowClass.lpfnWndProc = &ClientProc;
+        windowClass.lpszClassName = Win32Rendering::kClientClass;
+        RegisterClassExA(&windowClass);
+        return true;
+    }();
+    (void)registered;
+}
+
+// No WS_CLIPCHILDREN: a group box draws only its frame and caption, the background shows inside.
+DWORD WindowStyleFor(const FormDesign& design) {
+    DWORD style = 0;
+    switch (design.Border) {
+        case BorderStyle::None:
+            return WS_POPUP;
+        case BorderStyle::Sizable:
+            style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+            break;
+        case BorderStyle::FixedSingle:
+        case BorderStyle::FixedDialog:
+            style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+            break;
+    }
+    if (design.MinButton) {
+        style |= WS_MINIMIZEBOX;
+    }
+    if (design.MaxButton) {
+        style |= WS_MAXIMIZEBOX;
+    }
+    return style;
+}
+
+DWORD ExtendedStyleFor(const FormDesign& design) {
+    DWORD style = 0;
+    if (design.Border == BorderStyle::FixedDialog) {
+        style |= WS_EX_DLGMODALFRAME;
+    }
+    if (design.ShowInTaskbar) {
+        style |= WS_EX_APPWINDOW;
+    }
+    return style;
+}
+
+// The window's outer size for the design's client area with the menu bar it has now: a menu bar
+// that comes or goes leaves the client area as designed.
+void KeepClientSize(Win32FormView& view) {
+    if (view.sizable) {
+        return;
+    }
+    RECT rect{0, 0, view.clientWidth, view.clientHeight};
+    AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongA(view.hWnd, GWL_STYLE)),
+                       GetMenu(view.hWnd) != nullptr,
+                       static_cast<DWORD>(GetWindowLongA(view.hWnd, GWL_EXSTYLE)));
+    SetWindowPos(view.hWnd, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PlaceWindow(Form& form, Form* owner) {
+    const HWND hWnd = ViewOf(form)->hWnd;
+    RECT area{};
+    switch (Form::Impl::Design(form).Position) {
+        case StartUpPosition::CenterOwner:
+            if (Win32FormView* ownerView = owner ? ViewOf(*owner) : nullptr) {
+                GetWindowRect(ownerView->hWnd, &area);
+                break;
+            }
+            [[fallthrough]];
+        case StartUpPosition::CenterScreen:
+            SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+            break;
+        case StartUpPosition::Manual:
+        case StartUpPosition::WindowsDefault:
+            return;  // the window system placed it
+    }
+    RECT frame{};
+    GetWindowRect(hWnd, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    SetWindowPos(hWnd, nullptr, area.left + (area.right - area.left - width) / 2,
+                 area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The first control in tab order takes the focus; in an option group, its selected member.
+void FocusFirstControl(Form& form, Win32FormView& view) {
+    Win32Rendering::GiveGroupTabStops(form);
+    for (Control* control : Win32Rendering::WindowOrder(form)) {
+        const HWND hWnd = Win32Rendering::WindowOf(*control);
+        if (hWnd && IsWindowEnabled(hWnd) && (GetWindowLongA(hWnd, GWL_STYLE) & WS_TABSTOP)) {
+            SetFocus(hWnd);
+            return;
+        }
+    }
+    SetFocus(view.hWnd);
+}
+
+void ShowWindowOf(Form& form, Form* owner) {
+    Win32FormView& view = *ViewOf(form);
+    const bool first = !view.shownOnce;
+    if (first) {
+        view.shownOnce = true;
+        PlaceWindow(form, owner);
+    }
+    ShowWindow(view.hWnd, SW_SHOW);
+    SetForegroundWindow(view.hWnd);
+    SetActiveWindow(view.hWnd);
+    if (first) {
+        FocusFirstControl(form, view);
+    }
+}
+
+}  // namespace
+
+namespace Renderer {
+
+std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design) {
+    (void)form;
+    RegisterClasses();
+    auto view = std::make_unique<Win32FormView>();
+    view->clientWidth = TwipsToPixelsX(design.ClientWidth);
+    view->clientHeight = TwipsToPixelsY(design.ClientHeight);
+    view->sizable = design.Border == BorderStyle::Sizable;
+
+    // A form kept off the taskbar is owned by the program's window in it, as dialogs are.
+    HWND owner = nullptr;
+    if (!design.ShowInTaskbar) {
+        for (Form* other : Form::Impl::LoadedForms()) {
+            if (Form::Impl::Design(*other).ShowInTaskbar) {
+                owner = other->hWnd();
+                break;
+            }
+        }
+    }
+    const DWORD style = WindowStyleFor(design);
+    const DWORD exStyle = ExtendedStyleFor(design);
+    RECT rect{0, 0, view->clientWidth, view->clientHeight};
+    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    view->hWnd = CreateWindowExA(exStyle, Win32Rendering::kFormClass, design.Caption.c_str(), style,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, rect.right - rect.left,
+                                 rect.bottom - rect.top, owner, nullptr, Win32Rendering::Instance(),
+                                 nullptr);
+    if (!view->hWnd) {
+        return view;
+    }
+    view->client = CreateWindowExA(WS_EX_CONTROLPARENT, Win32Rendering::kClientClass, "",
+                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, view->clientWidth,
+                                   view->clientHeight, view->hWnd, nullptr,
+                                   Win32Rendering::Instance(), nullptr);
+    view->icons = Win32Rendering::MakeIcons(design.Icon);
+    if (view->icons.big) {
+        SendMessageA(view->hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(view->icons.big));
+    }
+    if (view->icons.small) {
+        SendMessageA(view->hWnd, WM_SETICON, ICON_SMALL,
+                     reinterpret_cast<LPARAM>(view->icons.small));
+    }
+    view->font = Win32Rendering::FittedFont(form);
+    return view;
+}
+
+// The controls go into window order with one WS_GROUP run per option group (and a group
+// starting after each), take the fitted font, and the window its size for its menu bar.
+void FinishForm(Form& form) {
+    Win32FormView& view = *ViewOf(form);
+    HWND previous = HWND_TOP;
+    bool previousWasOption = false;
+    const Control* previousContainer = nullptr;
+    for (Control* control : Win32Rendering::WindowOrder(form)) {
+        const HWND hWnd = Win32Rendering::WindowOf(*control);
+        SetWindowPos(hWnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = hWnd;
+        const bool isOption = dynamic_cast<OptionButton*>(control) != nullptr;
+        LONG style = GetWindowLongA(hWnd, GWL_STYLE) & ~static_cast<LONG>(WS_GROUP);
+        if ((isOption && (!previousWasOption || previousContainer != control->Container())) ||
+            (!isOption && previousWasOption)) {
+            style |= WS_GROUP;
+        }
+        SetWindowLongA(hWnd, GWL_STYLE, style);
+        previousWasOption = isOption;
+        previousContainer = isOption ? control->Container() : nullptr;
+        SendMessageA(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(view.font), FALSE);
+    }
+    Win32Rendering::GiveGroupTabStops(form);
+    KeepClientSize(view);
+}
+
+void ShowForm(Form& form, Form* ownerForm, bool modal) {
+    if (!modal) {
+        ShowWindowOf(form, ownerForm);
+        return;
+    }
+    Win32FormView& view = *ViewOf(form);
+    ModalShow modalShow;
+    modalShow.disabled = Win32Rendering::DisableOtherWindows(view.hWnd);
+    view.modal = &modalShow;
+    ShowWindowOf(form, ownerForm);
+    Win32Rendering::WaitUntil([&modalShow] { return modalShow.ended; });
+    // Normally the unload ended the wait and the view is gone; if the loop ended for another
+    // reason (the program quitting), the view must not keep a pointer to this frame.
+    Win32Rendering::EnableWindows(modalShow.disabled);
+    if (Win32FormView* still = ViewOf(form); still && still->modal == &modalShow) {
+        still->modal = nullptr;
+    }
+}
+
+bool IsFormVisible(FormView& view) {
+    return IsWindowVisible(view.hWnd) != FALSE;
+}
+
+void SetFormCaption(FormView& view, std::string_view caption) {
+    const std::string text(caption);
+    SetWindowTextA(view.hWnd, text.c_str());
+}
+
+// The owner takes input again before a modal window goes, so that the window system activates
+// it rather than some other program's window.
+void DestroyFormWindow(FormView& view) {
+    Win32FormView& win32View = ViewOf(view);
+    if (win32View.modal) {
+        Win32Rendering::EnableWindows(win32View.modal->disabled);
+        win32View.modal->disabled.clear();
+    }
+    if (win32View.destroyedFromOutside) {
+        // The window goes already; its menu bar, with every popup on it, goes here, as
+        // DestroyWindow would take it along, before the runtime destroys its other popups.
+        const HMENU bar = GetMenu(view.hWnd);
+        SetMenu(view.hWnd, nullptr);
+        if (bar) {
+            DestroyMenu(bar);
+        }
+        return;
+    }
+    DestroyWindow(view.hWnd);
+}
+
+}  // namespace Renderer
+
+namespace Win32Rendering {
+
+Win32FormView::~Win32FormView() {
+    DestroyIcons(icons);
+    if (font) {
+        DeleteObject(font);
+    }
+    if (modal) {
+        modal->ended = true;
+        Wake();
+    }
+}
+
+Win32FormView& ViewOf(Renderer::FormView& view) {
+    return static_cast<Win32FormView&>(view);
+}
+
+Win32FormView* ViewOf(Form& form) {
+    Form::Impl* live = Form::Impl::Of(form);
+    return live && live->view ? &ViewOf(*live->view) : nullptr;
+}
+
+std::vector<HWND> DisableOtherWindows(HWND except) {
+    std::vector<HWND> disabled;
+    for (Form* form : Form::Impl::LoadedForms()) {
+        const HWND hWnd = Form::Impl::Of(*form)->hWnd;
+        if (hWnd != except && IsWindowEnabled(hWnd)) {
+            EnableWindow(hWnd, FALSE);
+            disabled.push_back(hWnd);
+        }
+    }
+    return disabled;
+}
+
+void EnableWindows(const std::vector<HWND>& windows) {
+    for (const HWND hWnd : windows) {
+        if (IsWindow(hWnd)) {
+            EnableWindow(hWnd, TRUE);
+        }
+    }
+}
+
+HWND ActiveProgramWindow() {
+    const HWND active = GetActiveWindow();
+    for (Form* form : Form::Impl::LoadedForms()) {
+        if (Form::Impl::Of(*form)->hWnd == active) {
+            return active;
+        }
+    }
+    for (Form* form : Form::Impl::LoadedForms()) {
+        const HWND hWnd = Form::Impl::Of(*form)->hWnd;
+        if (IsWindowVisible(hWnd) && IsWindowEnabled(hWnd)) {
+            return hWnd;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace Win32Rendering
+
+}  // namespace Forms

@@ -1,0 +1,88 @@
+// What the pieces of the Win32 rendering share among themselves (and with their tests): the
+// message loop's delivery of one message, modal waits, the program's windows, twips and the
+// instance. Not part of the forms runtime's API: forms and the menu engine never include it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/forms_runtime/forms.h"
+#include "platform/window_system.h"
+
+namespace Forms::Win32Rendering {
+
+// ---- Window classes -------------------------------------------------------------------------
+
+// A form's top-level window (its procedure Form::RuntimeWindowProc), the child window that
+// fills its client area and holds the controls, and the text prompt's window. Everywhere the
+// program or its tests name one of them, it names it through these.
+inline constexpr const char* kFormClass = "OrvaneForm";
+inline constexpr const char* kClientClass = "OrvaneClient";
+inline constexpr const char* kPromptClass = "OrvanePrompt";
+
+// ---- Messages (program.cpp) -----------------------------------------------------------------
+
+// Handles one message taken from the queue: the forms' keyboard (Tab, arrows, Enter on a
+// button), then dispatching. A command or close posted to a form's window (a menu click, a
+// button click, the close box) is delivered to the window's current procedure inside the event
+// boundary.
+void Deliver(MSG& msg);
+
+// Runs the message loop until done() is true (checked after every message). A WM_QUIT met on the
+// way is put back for the outer loop and ends the wait. With a dialog window given, its
+// messages go through IsDialogMessageA first (the dialog keyboard: Tab, Enter, Esc).
+void WaitUntil(const std::function<bool()>& done, HWND dialog = nullptr);
+
+// Wakes a waiting loop so that it checks its condition.
+void Wake();
+
+// ---- Modal windows (form_window.cpp) --------------------------------------------------------
+
+// The loaded forms' windows that take input now, other than except, disabled for a modal window;
+// and enabled again.
+std::vector<HWND> DisableOtherWindows(HWND except);
+void EnableWindows(const std::vector<HWND>& windows);
+
+// The form window that is active or, failing that, any visible one that takes input: the owner
+// of a prompt or a message box. nullptr when there is none.
+HWND ActiveProgramWindow();
+
+// ---- Keyboard (keyboard.cpp) ----------------------------------------------------------------
+
+// The forms' keyboard; true when the key was handled.
+bool HandleFormKey(const MSG& msg);
+
+// ---- Layout (twips.cpp) ---------------------------------------------------------------------
+
+// Twips to pixels at the screen's logical DPI: MulDiv(twips, LOGPIXELSX or Y, 1440).
+int TwipsToPixelsX(int32_t twips);
+int TwipsToPixelsY(int32_t twips);
+
+// ---- Font fitting (font_fitting.cpp) --------------------------------------------------------
+
+// The layouts are fixed in twips and drawn for a small 8-point font; the desktop's message font
+// may be larger or wider. So the controls take the message font at its own size when every
+// design caption fits, else at the largest size at which they all do (not below 8 pixels). The
+// caller owns the font.
+HFONT FittedFont(Form& form);
+
+// ---- Option groups (option_groups.cpp) ------------------------------------------------------
+
+// The controls in window order, which is their tab order: by tab index, except that the options
+// of one container stand together (in their own tab order) where the first of them would, so
+// each option group is one run of windows. Frames, which take no focus, come first.
+std::vector<Control*> WindowOrder(Form& form);
+
+// An option group takes one Tab stop, held by its selected option (the first in tab order while
+// none is selected): Tab enters the group at the selection, the arrows move within it.
+void GiveGroupTabStops(Form& form);
+
+// ---- The program (program.cpp) --------------------------------------------------------------
+
+// The desktop's message font (the prompt's).
+HFONT MessageFont();
+
+HINSTANCE Instance();
+
+}  // namespace Forms::Win32Rendering
