@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -483,6 +484,21 @@ void BalancedPopups(const std::string& tag, int repetitions) {
     }
 }
 
+// A point of the screen that no popup covers (the chain's popups may cover most of it).
+QPoint OutsideThePopups() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (int y = screen.bottom() - 2; y > screen.top(); y -= 16) {
+        for (int x = screen.right() - 2; x > screen.left(); x -= 16) {
+            const QWidget* under = QApplication::topLevelAt(QPoint(x, y));
+            if (!under || under->windowType() != Qt::Popup) {
+                return {x, y};
+            }
+        }
+    }
+    std::fprintf(stderr, "the popups cover the whole screen\n");
+    std::exit(2);
+}
+
 // Chain: every level opened by keyboard down to the depth; at the depths in `marks`, the level's
 // popup is closed by Esc and opened again by keyboard and by mouse; at the end the innermost item
 // is clicked.
@@ -524,8 +540,7 @@ void ChainPopups(const std::string& tag, int items, int maxDepth, int repetition
     // Every level closed at once by a press outside them (on the main window's client area).
     Record(tag + "chain: all " + std::to_string(depth) + " levels closed by a click outside",
            Timed([&] {
-               QWidget* client = Forms::QtRendering::FormClientArea(MainWindow());
-               const QPoint global = client->mapToGlobal(client->rect().bottomRight());
+               const QPoint global = OutsideThePopups();
                Popup* popup = ActivePopup();
                const QPointF local(popup->mapFromGlobal(global));
                QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(global), Qt::LeftButton,

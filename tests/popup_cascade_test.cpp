@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -277,6 +278,28 @@ TEST_F(PopupCascadeTest, TheMouseHoversIntoNestedPopupsAndAClickOutsideClosesThe
     Settle();
     EXPECT_FALSE(cascade_->IsOpen());
     EXPECT_EQ(commands, std::vector<int>{11});
+}
+
+// A popup that opens over the mouse (placed over its bar entry where the screen leaves no room
+// below or above) takes the release of the click that opened it for nothing: only once the
+// mouse has moved does it highlight and choose.
+TEST_F(PopupCascadeTest, TheReleaseOfTheClickThatOpenedAPopupOverTheMouseChoosesNothing) {
+    const HMENU menu = Keep(Items(5, 1));
+    Open(menu);
+    const QPoint onRow = RowCenter(0, 2);
+    cascade_->Close();
+    QCursor::setPos(onRow);
+    Open(menu);
+    QWidget* popup = Active();
+    ASSERT_NE(popup, nullptr);
+    const QPoint local = onRow - popup->geometry().topLeft();
+    QTest::mouseRelease(popup->windowHandle(), Qt::LeftButton, {}, local);
+    Settle();
+    EXPECT_TRUE(cascade_->IsOpen());
+    EXPECT_EQ(Current(), -1);
+    EXPECT_TRUE(commands.empty());
+    ClickAt(onRow + QPoint(0, cascade_->Metrics().rowHeight));
+    EXPECT_EQ(commands, std::vector<int>{4}) << "moved onto the next row, it chooses";
 }
 
 TEST_F(PopupCascadeTest, PopupsStayOnTheScreenFlippingLeftAndUpAndLongCaptionsAreCut) {

@@ -1,6 +1,8 @@
 #include "platform/qt/popup_cascade.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -596,6 +598,8 @@ void PopupCascade::Open(HMENU menu, int first, const QString& title, QRect ancho
         return;
     }
     Measure();
+    openedAt_ = QCursor::pos();
+    mouseMoved_ = false;
     PopupLevel level;
     level.menu = menu;
     level.first = first;
@@ -937,6 +941,12 @@ int PopupCascade::LevelAtPoint(QPoint global) const {
 }
 
 void PopupCascade::MouseMove(QPoint global) {
+    if (!mouseMoved_) {
+        if ((global - openedAt_).manhattanLength() < QApplication::startDragDistance()) {
+            return;
+        }
+        mouseMoved_ = true;
+    }
     const int level = LevelAtPoint(global);
     if (level < 0) {
         scrollTimer_.stop();
@@ -982,6 +992,7 @@ void PopupCascade::MousePress(QPoint global) {
         Close();
         return;
     }
+    mouseMoved_ = true;
     PopupWindow* window = WindowOf(level);
     const QPoint at = window->mapFromGlobal(global);
     if (window->UpArrow().contains(at) || window->DownArrow().contains(at)) {
@@ -997,7 +1008,7 @@ void PopupCascade::MousePress(QPoint global) {
 
 void PopupCascade::MouseRelease(QPoint global) {
     const int level = LevelAtPoint(global);
-    if (level < 0) {
+    if (level < 0 || !mouseMoved_) {
         return;
     }
     PopupWindow* window = WindowOf(level);

@@ -220,7 +220,10 @@ class PopupCascade final : public QObject {
     QTimer scrollTimer_;
     int scrollLevel_ = -1;
     int scrollStep_ = 0;
-    bool pressedInside_ = false;
+    // Where the mouse was when the cascade opened: until it has moved from there, it neither
+    // highlights nor chooses (the release of the click that opened a popup over the mouse).
+    QPoint openedAt_;
+    bool mouseMoved_ = false;
 };
 
 // The caption as drawn: the shortcut after a tab is drawn at the right, so it is cut apart.
