@@ -103,6 +103,11 @@ answer_prompt() {
     sleep 0.3
 }
 
+# Under AddressSanitizer: libxkbcommon-x11 reads names with strndup up to the end of an X reply
+# (see x11_input_test.sh).
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 QT_QPA_PLATFORM=xcb "$program" >"$work/orvane.log" 2>&1 &
 app=$!
 pids+=($app)
