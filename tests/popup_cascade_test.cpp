@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -316,6 +318,16 @@ TEST_F(PopupCascadeTest, PopupsStayOnTheScreenFlippingLeftAndUpAndLongCaptionsAr
         << window->geometry().width() << "x" << window->geometry().height();
     EXPECT_LE(window->geometry().bottom(), corner.top() - 1) << "flipped up above its entry";
     EXPECT_EQ(window->width(), screen_.width()) << "the long caption is cut at the screen's width";
+    // Both rows show their captions (the long one cut): more than the row's plain background.
+    const QImage pixels = window->grab().toImage();
+    for (int row = 0; row < 2; ++row) {
+        const QRect place = window->RowRect(row);
+        std::set<QRgb> colours;
+        for (int x = place.left(); x <= place.right(); ++x) {
+            colours.insert(pixels.pixel(x, place.center().y()));
+        }
+        EXPECT_GT(colours.size(), 2U) << "row " << row << " shows no caption";
+    }
     cascade_->Close();
     const HMENU narrow = Keep(Items(3, 10));
     const HMENU nested = Items(3, 20);

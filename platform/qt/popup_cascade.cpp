@@ -220,7 +220,6 @@ void PopupWindow::paintEvent(QPaintEvent* event) {
                 shortcutWidth = std::max(shortcutWidth, metrics.horizontalAdvance(shortcut));
             }
         }
-        const int overhead = cascade_->Metrics().rowExtra + shortcutWidth;
         for (int row = data->top; row < end; ++row) {
             const QRect r = RowRect(row);
             if (!event->rect().intersects(r)) {
@@ -241,10 +240,14 @@ void PopupWindow::paintEvent(QPaintEvent* event) {
             option.menuItemType = cascade_->RowPopup(level_, row) ? QStyleOptionMenuItem::SubMenu
                                                                   : QStyleOptionMenuItem::Normal;
             // A caption wider than the popup (which the screen's width bounds) is cut with an
-            // ellipsis.
-            QString text =
-                metrics.elidedText(CaptionText(caption), Qt::ElideRight,
-                                   std::max(0, r.width() - overhead), Qt::TextShowMnemonic);
+            // ellipsis, by as much as the row is too wide.
+            QString text = CaptionText(caption);
+            if (const int cut = cascade_->MeasureRow(*data, row) - r.width(); cut > 0) {
+                const int textWidth =
+                    metrics.size(Qt::TextShowMnemonic | Qt::TextSingleLine, text).width();
+                text = metrics.elidedText(text, Qt::ElideRight, std::max(0, textWidth - cut),
+                                          Qt::TextShowMnemonic);
+            }
             if (const QString shortcut = CaptionShortcut(caption); !shortcut.isEmpty()) {
                 text += u'\t' + shortcut;
             }
@@ -404,7 +407,6 @@ void PopupCascade::Measure() {
     const QSize size = style->sizeFromContents(QStyle::CT_MenuItem, &option,
                                                QSize(0, w->fontMetrics().height()), w);
     metrics_.rowHeight = std::max(size.height(), 1);
-    metrics_.rowExtra = size.width();
 }
 
 int PopupCascade::RowCount(int level) const {
@@ -579,7 +581,7 @@ void PopupCascade::ShowLevel(int level) {
 
 // A reader is told where the keyboard is: on the highlighted row of the innermost level, else
 // on its popup.
-void PopupCascade::ReportFocus(int level) {
+void PopupCascade::ReportFocus(int level) const {
     PopupWindow* window = WindowOf(level);
     if (!window || level != Depth() - 1 || !QAccessible::isActive()) {
         return;
@@ -681,7 +683,7 @@ void PopupCascade::Refill() {
     }
 }
 
-void PopupCascade::Repaint(int level) {
+void PopupCascade::Repaint(int level) const {
     if (PopupWindow* window = WindowOf(level)) {
         window->update();
     }

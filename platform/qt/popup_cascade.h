@@ -42,7 +42,6 @@ struct PopupMetrics {
     int vMargin = 0;  // PM_MenuVMargin
     int rowHeight = 0;
     int scroller = 0;      // the height of one scroll arrow
-    int rowExtra = 0;      // what a row adds around its caption's width
     bool wrap = true;      // SH_Menu_SelectionWrap
     int submenuDelay = 0;  // ms before hovering a popup's entry opens it
 };
@@ -198,14 +197,14 @@ class PopupCascade final : public QObject {
     void EnsureVisible(PopupLevel& level, int row);
     void ShowLevel(int level);
     void CloseFrom(int level);
-    void Repaint(int level);
+    void Repaint(int level) const;
     void Refill();
     PopupWindow* FreeWindow();
     void SendCommand(int id);
     void WindowLost(PopupWindow* window);
     void MeasureShown(PopupLevel& level);
     void Resize(int level);
-    void ReportFocus(int level);
+    void ReportFocus(int level) const;
     int MnemonicRow(int level, QChar letter, int& matches) const;
 
     HWND hWnd_;
