@@ -391,9 +391,13 @@ TEST_F(MenuBarWidgetTest, EveryEntryOfATallOverflowPopupIsReachedByMouseAndKeybo
         ASSERT_TRUE(onScreen());
         ClickAt(nested, nested->RowRect(0).center());
         Settle();
-        ASSERT_EQ(barCommands.size(), static_cast<size_t>(2 * row + 1));
+        const size_t perEntry = WhyTestKeysCannotWalkMenus().isEmpty() ? 2 : 1;
+        ASSERT_EQ(barCommands.size(), perEntry * static_cast<size_t>(row) + 1);
         ASSERT_EQ(barCommands.back(), 100 + entry);
-        // By the keyboard.
+        // By the keyboard (not on Wayland: see WhyTestKeysCannotWalkMenus).
+        if (!WhyTestKeysCannotWalkMenus().isEmpty()) {
+            continue;
+        }
         ASSERT_TRUE(WaitUntilActive(window_));
         Type(Qt::Key_F10);
         Type(Qt::Key_Left);

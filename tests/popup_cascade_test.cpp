@@ -64,14 +64,25 @@ HMENU Chain(int depth) {
 class PopupCascadeTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A Wayland compositor lets a popup take the pointer and keyboard only with the serial
+        // of a real input event, which a test's events carry none of: it dismisses such popups.
+        if (const QString why = TestSupport::WhyTestKeysCannotWalkMenus(); !why.isEmpty()) {
+            GTEST_SKIP() << why.toStdString();
+        }
         commands.clear();
         hWnd_ = CreateWindowA(&RecordCommands, HWND{});
         owner_.setGeometry(0, 0, 400, 40);
         owner_.show();
+        // The application stays active while the popups are open: Qt closes every popup when it
+        // becomes inactive, as the desktop's menus close.
+        ASSERT_TRUE(TestSupport::WaitUntilActive(&owner_));
         cascade_ = std::make_unique<PopupCascade>(hWnd_, &owner_);
         screen_ = QGuiApplication::primaryScreen()->availableGeometry();
     }
     void TearDown() override {
+        if (!cascade_) {
+            return;
+        }
         cascade_.reset();
         DestroyWindow(hWnd_);
         for (HMENU menu : menus_) {
@@ -148,6 +159,7 @@ TEST_F(PopupCascadeTest, APopupTallerThanTheScreenScrollsInsideItAndEveryEntryCa
         ASSERT_LT(cascade_->LevelAt(0).rows, count) << "it scrolls";
         // The wheel over the popup, then the arrows under the mouse, bring the row into view.
         while (window->RowRect(row).isEmpty()) {
+            ASSERT_TRUE(cascade_->IsOpen());
             const QPoint down = window->mapToGlobal(window->DownArrow().center());
             if (row > cascade_->LevelAt(0).top + 40) {
                 QWheelEvent wheel(window->mapFromGlobal(down), down, {}, QPoint(0, -120),
