@@ -107,7 +107,12 @@ void PopupWindow::Release() {
 
 QString PopupWindow::Title() const {
     const PopupLevel* data = Data();
-    return data ? data->title : QString();
+    if (!data) {
+        return {};
+    }
+    // A nested level's title is its entry's caption, read when asked: a level holds nothing on
+    // the heap, so a deep chain closes at once.
+    return level_ > 0 ? cascade_->RowCaption(level_ - 1, data->from) : data->title;
 }
 
 HMENU PopupWindow::Menu() const {
@@ -755,7 +760,6 @@ void PopupCascade::OpenNested(int level, bool highlightFirst) {
     PopupLevel nested;
     nested.menu = popup;
     nested.from = data.current;
-    nested.title = RowCaption(level, data.current);
     const QRect row = WindowOf(level) ? WindowOf(level)->RowRect(data.current) : QRect();
     nested.anchor = QRect(data.geometry.topLeft() + row.topLeft(), row.size());
     if (row.isEmpty()) {

@@ -58,7 +58,7 @@ struct PopupLevel {
     QRect anchor;      // what it opens from (the bar's entry or the row of the level above)
     int from = -1;     // the row of the level above it opens from (-1 for the bar's popup)
     int width = 0;     // the widest row measured so far, the frame included
-    QString title;
+    QString title;     // the outermost level's (a nested level's is its entry's caption)
 };
 
 // The window of one level. It paints the level it is given and hands its input to the cascade.
