@@ -57,6 +57,7 @@ void Form::Impl::Create(Form& form) {
         MakeControl(form, *control);
     }
     MakeMenus(form);
+    FitFont(form);
     Renderer::FinishForm(form);
 }
 
@@ -76,7 +77,11 @@ void Form::Impl::Teardown(Form& form, bool membersAlive) {
     }
     // The window takes its controls' windows and its menu bar, with every popup on it, along.
     // A design-time popup that is not on the bar (hidden, or taken off by the program) is the
-    // runtime's own and goes too.
+    // runtime's own and goes too. The program's other windows take input again before a modal
+    // form's window goes, so that the window system activates its owner.
+    if (impl->view->modal) {
+        Renderer::EndModal(*impl->view->modal);
+    }
     Renderer::DestroyFormWindow(*impl->view);
     for (const auto& menu : impl->menus) {
         if (menu->popup && IsMenu(menu->popup)) {
@@ -192,7 +197,7 @@ void Form::Show(int16_t modal, Form* ownerForm) {
     if (modal == vbModal && Renderer::IsFormVisible(*impl->view)) {
         RaiseError(ErrFormAlreadyDisplayed);
     }
-    Renderer::ShowForm(*this, ownerForm, modal == vbModal);
+    Impl::Show(*this, ownerForm, modal == vbModal);
 }
 
 void Form::Unload() {

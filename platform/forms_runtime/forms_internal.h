@@ -69,6 +69,17 @@ struct Form::Impl {
     // frame takes no focus.
     static std::vector<Control*> TabOrder(Form& form);
 
+    // ---- Showing (form_show.cpp, font_fitting.cpp) ----
+
+    // Shows the form above ownerForm (when given) and activates it; the first time, places it
+    // as its design says and gives the focus to its first control in tab order. modal: the
+    // program's other windows take no input and the call returns once the form has been
+    // unloaded (or the program quits); otherwise it returns at once.
+    static void Show(Form& form, Form* ownerForm, bool modal);
+    // The controls take the desktop's font at its own size when every design caption fits, else
+    // at the largest size at which they all do, but never below 6 points.
+    static void FitFont(Form& form);
+
     // ---- Controls (controls.cpp) ----
 
     // Makes the control's window and view (its container's first), unless it has them.

@@ -1,11 +1,10 @@
 // Starting and ending the program, alike whichever renderer runs its message loop (see
-// form_renderer.h).
+// renderer_support.h).
 #include <cstring>
 #include <vector>
 
 #include "platform/forms_runtime/event_boundary.h"
-#include "platform/forms_runtime/form_renderer.h"
-#include "platform/forms_runtime/forms_internal.h"
+#include "platform/forms_runtime/renderer_support.h"
 
 namespace Forms::Renderer {
 

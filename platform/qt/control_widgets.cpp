@@ -88,7 +88,7 @@ std::unique_ptr<ControlView> CreateControlWindow(Form& form, Control& control, C
             new QRadioButton(QtRendering::ToQString(option->Design().Caption), parentWidget);
         widget->setChecked(option->Design().Value);
         QObject::connect(widget, &QRadioButton::toggled, widget,
-                         [parentWidget] { QtRendering::GiveGroupTabStop(parentWidget); });
+                         [&form, container] { QtRendering::GiveGroupTabStop(form, container); });
         view->widget = widget;
     } else {
         view->widget = new QWidget(parentWidget);
@@ -107,6 +107,11 @@ void SetControlCaption(ControlView& view, std::string_view caption) {
     } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
         box->setTitle(QtRendering::ToQString(caption));
     }
+}
+
+bool TakesFocus(ControlView& view) {
+    QWidget* widget = QtView(view).widget;
+    return widget && widget->isEnabled();
 }
 
 bool OptionValue(ControlView& view) {

@@ -1,4 +1,5 @@
-// Fitting a form's font to its controls' captions, and the room a caption has (see
+// Measuring a form's captions in its font, for the forms runtime that fits the font to them
+// (platform/forms_runtime/font_fitting.cpp), and the room a caption has (see
 // runtime_internal.h).
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -7,8 +8,9 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <algorithm>
+#include <cmath>
 
-#include "platform/qt/runtime_internal.h"
+#include "platform/qt/form_view.h"
 
 namespace Forms::QtRendering {
 
@@ -37,10 +39,6 @@ QRect CaptionRect(QWidget* control) {
 
 namespace {
 
-// The smallest size a form's font is made to fit its captions; below it, reading suffers more
-// than a cut-off caption does.
-constexpr qreal SmallestFitPointSize = 6.0;
-
 // Whether the control's caption, as drawn in its font ('&' marks a mnemonic and takes no room),
 // fits in the room its style leaves for it.
 bool CaptionFits(QWidget* widget) {
@@ -59,24 +57,35 @@ bool CaptionFits(QWidget* widget) {
 
 }  // namespace
 
-void FitFontToCaptions(QWidget* client, const std::vector<QWidget*>& controls) {
-    QFont font = client->font();
-    const bool inPoints = font.pointSizeF() > 0;
-    // A form that needs no smaller font keeps following the desktop's.
-    while (!std::all_of(controls.begin(), controls.end(), CaptionFits)) {
-        if (inPoints) {
-            if (font.pointSizeF() - 0.5 < SmallestFitPointSize) {
-                return;
-            }
-            font.setPointSizeF(font.pointSizeF() - 0.5);
-        } else {
-            if (font.pixelSize() <= 8) {
-                return;
-            }
-            font.setPixelSize(font.pixelSize() - 1);
-        }
-        client->setFont(font);
+}  // namespace Forms::QtRendering
+
+namespace Forms::Renderer {
+
+// A point font shrinks by half points, a pixel font by pixels.
+FontScale FormFont(FormView& view) {
+    const QWidget* client = static_cast<QtRendering::FormView&>(view).client;
+    const QFont font = client->font();
+    if (font.pointSizeF() > 0) {
+        return {font.pointSizeF(), 0.5, 1.0};
     }
+    return {static_cast<double>(font.pixelSize()), 1.0, client->logicalDpiY() / 72.0};
 }
 
-}  // namespace Forms::QtRendering
+void SetFormFont(FormView& view, double size) {
+    QWidget* client = static_cast<QtRendering::FormView&>(view).client;
+    QFont font = client->font();
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(size);
+    } else {
+        font.setPixelSize(static_cast<int>(std::lround(size)));
+    }
+    client->setFont(font);
+}
+
+bool CaptionFits(FormView& form, Control& control) {
+    (void)form;  // the control's widget has the form's font
+    QWidget* widget = QtRendering::WidgetOf(control);
+    return !widget || QtRendering::CaptionFits(widget);
+}
+
+}  // namespace Forms::Renderer

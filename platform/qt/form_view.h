@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -15,13 +14,6 @@
 
 namespace Forms::QtRendering {
 
-// What a modal Show waits on. Unloading the form ends it; `ended` covers an unload that comes
-// before the loop has started.
-struct ModalShow {
-    QEventLoop loop;
-    bool ended = false;
-};
-
 struct FormView final : Renderer::FormView {
     // See Renderer::FormView. The widgets go with deleteLater: a handler of theirs may be on the
     // stack.
@@ -30,8 +22,6 @@ struct FormView final : Renderer::FormView {
     QPointer<QWidget> window;
     QPointer<QWidget> client;  // the parent of the controls
     std::unique_ptr<MenuBarSync> menuBar;
-    bool shownOnce = false;
-    ModalShow* modal = nullptr;
 };
 
 struct ControlView final : Renderer::ControlView {

@@ -13,13 +13,13 @@
 #include <QIcon>
 #include <QLayout>
 #include <QPixmap>
-#include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <map>
 
 #include "platform/forms_runtime/event_boundary.h"
+#include "platform/forms_runtime/renderer_support.h"
 #include "platform/qt/form_view.h"
 #include "platform/qt/input_guard.h"
 
@@ -94,23 +94,8 @@ QWidget* TransientParentFor(Form& form, Form* owner) {
     if (Form::Impl::Design(form).ShowInTaskbar) {
         return nullptr;
     }
-    // Kept off the taskbar as a transient of the program's window: the active one if it is a
-    // form's, else any other visible form window.
-    QWidget* mine = WindowOf(&form);
-    QWidget* fallback = nullptr;
-    for (Form* other : Form::Impl::LoadedForms()) {
-        QWidget* window = WindowOf(other);
-        if (window == nullptr || window == mine || !window->isVisible()) {
-            continue;
-        }
-        if (window == QApplication::activeWindow()) {
-            return window;
-        }
-        if (fallback == nullptr) {
-            fallback = window;
-        }
-    }
-    return fallback;
+    // Kept off the taskbar as a transient of the program's window.
+    return WindowOf(Renderer::ActiveOrVisibleForm(&form));
 }
 
 // The frame that the window manager last put around a form's window: the best guess for the
@@ -120,23 +105,14 @@ QMargins& LastFrameMargins() {
     return margins;
 }
 
-// The area a form's window is centred on: the screen's available area, or its owner's frame.
-// Invalid when its design leaves the place to the window system.
-QRect CentringArea(StartUpPosition position, QWidget* ownerWindow) {
-    switch (position) {
-        case StartUpPosition::CenterOwner:
-            if (ownerWindow) {
-                return ownerWindow->frameGeometry();
-            }
-            [[fallthrough]];
-        case StartUpPosition::CenterScreen:
-            if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-                return screen->availableGeometry();
-            }
-            return {};
-        case StartUpPosition::Manual:
-        case StartUpPosition::WindowsDefault:
-            break;  // the window system places it
+// The area a form's window is centred on: its owner's frame, or with none the screen's available
+// area (invalid without a screen).
+QRect CentringArea(QWidget* ownerWindow) {
+    if (ownerWindow) {
+        return ownerWindow->frameGeometry();
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        return screen->availableGeometry();
     }
     return {};
 }
@@ -162,8 +138,8 @@ void CentreWindow(QWidget* window, const QRect& area) {
 // bare, no frame comes and the first placement stands.
 class CentreOnceFramed final : public QObject {
   public:
-    CentreOnceFramed(QWidget* window, StartUpPosition position, QWidget* ownerWindow)
-        : QObject(window), window_(window), position_(position), owner_(ownerWindow) {
+    CentreOnceFramed(QWidget* window, QWidget* ownerWindow)
+        : QObject(window), window_(window), owner_(ownerWindow) {
         window->installEventFilter(this);
     }
 
@@ -179,7 +155,7 @@ class CentreOnceFramed final : public QObject {
             LastFrameMargins() = handle->frameMargins();
             window_->removeEventFilter(this);
             deleteLater();
-            if (const QRect area = CentringArea(position_, owner_); area.isValid()) {
+            if (const QRect area = CentringArea(owner_); area.isValid()) {
                 CentreWindow(window_, area);
             }
         }
@@ -188,74 +164,8 @@ class CentreOnceFramed final : public QObject {
 
   private:
     QWidget* window_;  // the parent: this goes with it
-    StartUpPosition position_;
     QPointer<QWidget> owner_;
 };
-
-// Places a form's window as its design says, when it is first shown.
-void PlaceWindow(Form& form, Form* owner) {
-    QWidget* window = WindowOf(&form);
-    if (window->layout()) {
-        window->layout()->activate();
-    }
-    const StartUpPosition position = Form::Impl::Design(form).Position;
-    QWidget* ownerWindow = WindowOf(owner);
-    if (const QRect area = CentringArea(position, ownerWindow); area.isValid()) {
-        CentreWindow(window, area);
-        new CentreOnceFramed(window, position, ownerWindow);
-    }
-}
-
-// The first control in tab order takes the focus; for an option button, the selected member of
-// its group does, as in a dialog. Giving the focus to an option button does not select it.
-void FocusFirstControl(Form& form) {
-    const std::vector<Control*> order = Form::Impl::TabOrder(form);
-    for (Control* control : order) {
-        QWidget* widget = QtRendering::WidgetOf(*control);
-        if (!widget || !widget->isEnabled()) {
-            continue;
-        }
-        if (dynamic_cast<OptionButton*>(control)) {
-            for (Control* other : order) {
-                auto* radio = qobject_cast<QRadioButton*>(QtRendering::WidgetOf(*other));
-                if (radio && radio->isChecked() && other->Container() == control->Container()) {
-                    widget = radio;
-                    break;
-                }
-            }
-        }
-        widget->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-}
-
-void ShowWindow(Form& form, Form* owner) {
-    QtRendering::FormView& view = *QtRendering::ViewOf(form);
-    QWidget* window = view.window;
-    if (!window) {
-        return;
-    }
-    const bool first = !view.shownOnce;
-    if (first) {
-        view.shownOnce = true;
-        PlaceWindow(form, owner);
-    }
-    if (!window->isVisible()) {
-        (void)window->winId();
-        QtRendering::KeepTitleEmpty(window);
-        if (QWidget* parent = TransientParentFor(form, owner)) {
-            if (window->windowHandle() && parent->windowHandle()) {
-                window->windowHandle()->setTransientParent(parent->windowHandle());
-            }
-        }
-    }
-    window->show();
-    QtRendering::KeepTitleEmpty(window);  // a Wayland window's title goes out when it is shown
-    window->activateWindow();
-    if (first) {
-        FocusFirstControl(form);
-    }
-}
 
 }  // namespace
 
@@ -316,39 +226,78 @@ void FinishForm(Form& form) {
         QWidget::setTabOrder(QtRendering::WidgetOf(*order[i - 1]),
                              QtRendering::WidgetOf(*order[i]));
     }
-    std::vector<QWidget*> widgets;
-    for (const auto& control : Form::Impl::Of(form)->controls) {
-        QWidget* widget = static_cast<QtRendering::ControlView&>(*control->view).widget;
-        widgets.push_back(widget);
-        if (qobject_cast<QRadioButton*>(widget)) {
-            QtRendering::GiveGroupTabStop(widget->parentWidget());
+    for (Control* control : Form::Impl::Controls(form)) {
+        if (dynamic_cast<OptionButton*>(control) && Form::Impl::Of(*control)) {
+            QtRendering::GiveGroupTabStop(form, control->Container());
         }
     }
-    QtRendering::FitFontToCaptions(view.client, widgets);
     view.window->layout()->activate();
 }
 
-void ShowForm(Form& form, Form* ownerForm, bool modal) {
-    if (!modal) {
-        ShowWindow(form, ownerForm);
+void PlaceWindow(FormView& view, bool centred, FormView* over) {
+    QWidget* window = QtView(view).window;
+    if (!window) {
         return;
     }
-    QtRendering::FormView& view = *QtRendering::ViewOf(form);
-    if (view.window) {
-        view.window->setWindowModality(Qt::ApplicationModal);
+    if (window->layout()) {
+        window->layout()->activate();
     }
-    QtRendering::ModalShow modalShow;
-    view.modal = &modalShow;
-    ShowWindow(form, ownerForm);
-    if (!modalShow.ended) {
-        modalShow.loop.exec(QEventLoop::DialogExec);
+    if (!centred) {
+        return;
     }
-    // Normally the unload ended the loop and the view is gone; if the loop ended for another
-    // reason (the program quitting), the view must not keep a pointer to this frame.
-    if (QtRendering::FormView* still = QtRendering::ViewOf(form);
-        still && still->modal == &modalShow) {
-        still->modal = nullptr;
+    QWidget* ownerWindow = over ? QtView(*over).window.data() : nullptr;
+    if (const QRect area = CentringArea(ownerWindow); area.isValid()) {
+        CentreWindow(window, area);
+        new CentreOnceFramed(window, ownerWindow);
     }
+}
+
+void ShowFormWindow(Form& form, Form* owner) {
+    QWidget* window = WindowOf(&form);
+    if (!window) {
+        return;
+    }
+    if (!window->isVisible()) {
+        (void)window->winId();
+        QtRendering::KeepTitleEmpty(window);
+        if (QWidget* parent = TransientParentFor(form, owner)) {
+            if (window->windowHandle() && parent->windowHandle()) {
+                window->windowHandle()->setTransientParent(parent->windowHandle());
+            }
+        }
+    }
+    window->show();
+    QtRendering::KeepTitleEmpty(window);  // a Wayland window's title goes out when it is shown
+    window->activateWindow();
+}
+
+void FocusControl(FormView& form, ControlView* control) {
+    (void)form;  // a form window without a control to focus keeps its own focus
+    if (QWidget* widget =
+            control ? static_cast<QtRendering::ControlView&>(*control).widget.data() : nullptr) {
+        widget->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void BeginModal(FormView& view, ModalShow& show) {
+    (void)show;
+    if (QWidget* window = QtView(view).window) {
+        window->setWindowModality(Qt::ApplicationModal);
+    }
+}
+
+void EndModal(ModalShow& show) {
+    (void)show;  // Qt gives the other windows their input back when the modal one goes
+}
+
+bool IsFormActive(FormView& view) {
+    QWidget* window = QtView(view).window;
+    return window && window->isVisible() && window == QApplication::activeWindow();
+}
+
+bool FormTakesInput(FormView& view) {
+    QWidget* window = QtView(view).window;
+    return window && window->isVisible() && window->isEnabled();
 }
 
 bool IsFormVisible(FormView& view) {
@@ -379,10 +328,6 @@ FormView::~FormView() {
     if (window) {
         window->hide();
         window->deleteLater();
-    }
-    if (modal) {
-        modal->ended = true;
-        modal->loop.quit();
     }
 }
 

@@ -1,45 +1,45 @@
-// Option groups: one Tab stop per group, held by its selected option (see runtime_internal.h).
-//
-// An option group takes one Tab stop, and its selected option holds it (the first in tab order
-// while none is selected), as on every desktop: Tab enters the group at the selection and
-// leaves it from any option; the arrows move within it, selecting as they go. Qt on its own
-// gives the stop to whichever option had the focus last, which differs once an option took
-// the focus without being selected (pressed with the mouse and let go outside it).
+// Option groups: one Tab stop per group, held by the option the forms runtime names
+// (Renderer::GroupTabStop: the selected one, else the first in tab order; see
+// runtime_internal.h). Qt on its own gives the stop to whichever option had the focus last,
+// which differs once an option took the focus without being selected (pressed with the mouse
+// and let go outside it).
 #include <QApplication>
 #include <QRadioButton>
 
+#include "platform/forms_runtime/renderer_support.h"
 #include "platform/qt/form_view.h"
 
 namespace Forms::QtRendering {
 
-void GiveGroupTabStop(QWidget* container) {
-    const QList<QRadioButton*> options =
-        container->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
-    if (options.isEmpty()) {
-        return;
-    }
-    QRadioButton* stop = nullptr;
-    for (QRadioButton* option : options) {
-        if (option->isChecked()) {
-            stop = option;
-            break;
+void GiveGroupTabStop(Form& form, const Control* container) {
+    const Control* stop = Renderer::GroupTabStop(form, container);
+    for (Control* control : Form::Impl::Controls(form)) {
+        QWidget* option = dynamic_cast<OptionButton*>(control) && control->Container() == container
+                              ? WidgetOf(*control)
+                              : nullptr;
+        if (option) {
+            const Qt::FocusPolicy policy = option->focusPolicy();
+            option->setFocusPolicy(control == stop ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                   : Qt::FocusPolicy(policy & ~Qt::TabFocus));
         }
     }
-    if (!stop) {
-        QWidget* window = container->window();
-        for (QWidget* w = window->nextInFocusChain(); w != window && !stop;
-             w = w->nextInFocusChain()) {
-            if (auto* option = qobject_cast<QRadioButton*>(w); option && options.contains(option)) {
-                stop = option;
+}
+
+namespace {
+
+// The group of an option's widget gives its Tab stop to its selected option.
+void GiveGroupTabStopOf(QWidget* option) {
+    for (Form* form : Form::Impl::LoadedForms()) {
+        for (Control* control : Form::Impl::Controls(*form)) {
+            if (WidgetOf(*control) == option) {
+                GiveGroupTabStop(*form, control->Container());
+                return;
             }
         }
     }
-    for (QRadioButton* option : options) {
-        const Qt::FocusPolicy policy = option->focusPolicy();
-        option->setFocusPolicy(option == stop ? Qt::FocusPolicy(policy | Qt::TabFocus)
-                                              : Qt::FocusPolicy(policy & ~Qt::TabFocus));
-    }
 }
+
+}  // namespace
 
 void WatchOptionFocus() {
     static bool watching = false;
@@ -54,7 +54,7 @@ void WatchOptionFocus() {
         }
         if (!now || !qobject_cast<QRadioButton*>(now) ||
             now->parentWidget() != option->parentWidget()) {
-            GiveGroupTabStop(option->parentWidget());
+            GiveGroupTabStopOf(option);
         }
     });
 }

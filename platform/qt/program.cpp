@@ -1,6 +1,7 @@
-// Program start and end: the startup form, the only message loop, and the end when no form is
-// loaded any more.
+// Program start and end: the startup form, the only message loop, the modal waits nested in it,
+// and the end when no form is loaded any more.
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -8,9 +9,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "platform/forms_runtime/forms.h"
-#include "platform/forms_runtime/forms_internal.h"
+#include "platform/forms_runtime/renderer_support.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms {
@@ -18,6 +20,19 @@ namespace Forms {
 namespace {
 
 bool programLoopRunning = false;
+
+// A modal wait that is running (Renderer::WaitUntil), its loop and its condition.
+struct Wait {
+    explicit Wait(const std::function<bool()>& condition) : done(&condition) {}
+    QEventLoop loop;
+    const std::function<bool()>* done;
+};
+
+// The waits running, the innermost last; never destroyed, as a view may go at exit.
+std::vector<Wait*>& Waits() {
+    static auto* waits = new std::vector<Wait*>;
+    return *waits;
+}
 
 class QuitAfterFirstPaint final : public QObject {
   protected:
@@ -46,6 +61,24 @@ void FormUnloaded() {
                 }
             },
             Qt::QueuedConnection);
+    }
+}
+
+void WaitUntil(const std::function<bool()>& done) {
+    if (done()) {
+        return;
+    }
+    Wait wait(done);
+    Waits().push_back(&wait);
+    wait.loop.exec(QEventLoop::DialogExec);
+    std::erase(Waits(), &wait);
+}
+
+void Wake() {
+    for (Wait* wait : Waits()) {
+        if ((*wait->done)()) {
+            wait->loop.quit();
+        }
     }
 }
 

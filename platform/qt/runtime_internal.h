@@ -65,20 +65,17 @@ void KeepTitleEmpty(QWidget* window);
 
 // ---- Font fitting (font_fitting.cpp) --------------------------------------------------------
 
-// The layouts are fixed in twips, drawn for a small 8-point font, and the desktop's font may be
-// larger or wider. So a form's controls take the desktop's font at its own size when every
-// design caption fits, else at the largest size, in half points (down to 6 points), at which
-// they all do. The client area takes the font; the menu bar, outside it, keeps the desktop's.
-void FitFontToCaptions(QWidget* client, const std::vector<QWidget*>& controls);
 // The room a control's style leaves for its caption (a button's or option's contents, a frame's
-// title label), in the control's coordinates; an empty rectangle for any other widget.
+// title label), in the control's coordinates; an empty rectangle for any other widget. The
+// forms runtime shrinks a form's font until every caption fits in it (Renderer::CaptionFits);
+// the client area takes the font, the menu bar, outside it, keeps the desktop's.
 QRect CaptionRect(QWidget* control);
 
 // ---- Option groups (option_groups.cpp) -------------------------------------------------------
 
-// Gives the option buttons directly in container one Tab stop: the selected option's, else the
-// first option's in tab order.
-void GiveGroupTabStop(QWidget* container);
+// Gives the option buttons directly in container (the form itself when null) one Tab stop:
+// Renderer::GroupTabStop's.
+void GiveGroupTabStop(Form& form, const Control* container);
 // From the first call on, an option group the focus leaves gives its Tab stop back to its
 // selected option.
 void WatchOptionFocus();

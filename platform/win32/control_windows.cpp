@@ -57,6 +57,10 @@ void SetControlCaption(ControlView& view, std::string_view caption) {
     SetWindowTextA(view.hWnd, text.c_str());
 }
 
+bool TakesFocus(ControlView& view) {
+    return view.hWnd && IsWindowEnabled(view.hWnd);
+}
+
 bool OptionValue(ControlView& view) {
     return (GetWindowLongA(view.hWnd, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
            SendMessageA(view.hWnd, BM_GETCHECK, 0, 0) == BST_CHECKED;

@@ -3,34 +3,24 @@
 // font_fitting.cpp, keyboard.cpp). Not part of the forms runtime's API.
 #pragma once
 
-#include <vector>
-
 #include "platform/forms_runtime/forms_internal.h"
 #include "platform/win32/icons_win32.h"
 #include "platform/win32/runtime_internal.h"
 
 namespace Forms::Win32Rendering {
 
-// What a modal ShowForm waits on. Unloading the form ends it.
-struct ModalShow {
-    bool ended = false;
-    std::vector<HWND> disabled;  // the windows it disabled, enabled again before the form goes
-};
-
 struct Win32FormView final : Renderer::FormView {
-    // See Renderer::FormView: the icons and the font go, and a modal Show waiting on the form
-    // ends.
+    // See Renderer::FormView: the icons and the font go too.
     ~Win32FormView() override;
 
     HWND client{};  // the parent of the controls, filling the client area
     int clientWidth = 0;
     int clientHeight = 0;
     bool sizable = false;
-    bool shownOnce = false;
     bool destroyedFromOutside = false;  // the window is being destroyed, not by the runtime
-    ModalShow* modal = nullptr;
     FormIcons icons;
-    HFONT font{};  // the controls' font, fitted to their captions
+    LOGFONTA logFont{};  // the controls' font: the desktop's message font, fitted to the captions
+    HFONT font{};
 };
 
 struct Win32ControlView final : Renderer::ControlView {

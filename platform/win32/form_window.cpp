@@ -8,11 +8,11 @@
 // turns a button's click into a WM_COMMAND posted to the form's window, which the message loop
 // delivers inside the event boundary; a handler's runtime error is reported there and never unwinds
 // through user32.
-#include <algorithm>
-#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/forms_runtime/event_boundary.h"
+#include "platform/forms_runtime/renderer_support.h"
 #include "platform/win32/form_view.h"
 
 namespace Forms {
@@ -128,60 +128,6 @@ void KeepClientSize(Win32FormView& view) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void PlaceWindow(Form& form, Form* owner) {
-    const HWND hWnd = ViewOf(form)->hWnd;
-    RECT area{};
-    switch (Form::Impl::Design(form).Position) {
-        case StartUpPosition::CenterOwner:
-            if (Win32FormView* ownerView = owner ? ViewOf(*owner) : nullptr) {
-                GetWindowRect(ownerView->hWnd, &area);
-                break;
-            }
-            [[fallthrough]];
-        case StartUpPosition::CenterScreen:
-            SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-            break;
-        case StartUpPosition::Manual:
-        case StartUpPosition::WindowsDefault:
-            return;  // the window system placed it
-    }
-    RECT frame{};
-    GetWindowRect(hWnd, &frame);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(hWnd, nullptr, area.left + (area.right - area.left - width) / 2,
-                 area.top + (area.bottom - area.top - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// The first control in tab order takes the focus; in an option group, its selected member.
-void FocusFirstControl(Form& form, Win32FormView& view) {
-    Win32Rendering::GiveGroupTabStops(form);
-    for (Control* control : Win32Rendering::WindowOrder(form)) {
-        const HWND hWnd = Win32Rendering::WindowOf(*control);
-        if (hWnd && IsWindowEnabled(hWnd) && (GetWindowLongA(hWnd, GWL_STYLE) & WS_TABSTOP)) {
-            SetFocus(hWnd);
-            return;
-        }
-    }
-    SetFocus(view.hWnd);
-}
-
-void ShowWindowOf(Form& form, Form* owner) {
-    Win32FormView& view = *ViewOf(form);
-    const bool first = !view.shownOnce;
-    if (first) {
-        view.shownOnce = true;
-        PlaceWindow(form, owner);
-    }
-    ShowWindow(view.hWnd, SW_SHOW);
-    SetForegroundWindow(view.hWnd);
-    SetActiveWindow(view.hWnd);
-    if (first) {
-        FocusFirstControl(form, view);
-    }
-}
-
 }  // namespace
 
 namespace Renderer {
@@ -227,7 +173,6 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
         SendMessageA(view->hWnd, WM_SETICON, ICON_SMALL,
                      reinterpret_cast<LPARAM>(view->icons.small));
     }
-    view->font = Win32Rendering::FittedFont(form);
     return view;
 }
 
@@ -257,23 +202,64 @@ void FinishForm(Form& form) {
     KeepClientSize(view);
 }
 
-void ShowForm(Form& form, Form* ownerForm, bool modal) {
-    if (!modal) {
-        ShowWindowOf(form, ownerForm);
-        return;
+void PlaceWindow(FormView& view, bool centred, FormView* over) {
+    if (!centred) {
+        return;  // the window system placed it
     }
-    Win32FormView& view = *ViewOf(form);
-    ModalShow modalShow;
-    modalShow.disabled = Win32Rendering::DisableOtherWindows(view.hWnd);
-    view.modal = &modalShow;
-    ShowWindowOf(form, ownerForm);
-    Win32Rendering::WaitUntil([&modalShow] { return modalShow.ended; });
-    // Normally the unload ended the wait and the view is gone; if the loop ended for another
-    // reason (the program quitting), the view must not keep a pointer to this frame.
-    Win32Rendering::EnableWindows(modalShow.disabled);
-    if (Win32FormView* still = ViewOf(form); still && still->modal == &modalShow) {
-        still->modal = nullptr;
+    RECT area{};
+    if (over) {
+        GetWindowRect(over->hWnd, &area);
+    } else {
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     }
+    RECT frame{};
+    GetWindowRect(view.hWnd, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    SetWindowPos(view.hWnd, nullptr, area.left + (area.right - area.left - width) / 2,
+                 area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ShowFormWindow(Form& form, Form* owner) {
+    (void)owner;  // a form's owner window is set when it is made
+    const HWND hWnd = ViewOf(form)->hWnd;
+    ::ShowWindow(hWnd, SW_SHOW);
+    SetForegroundWindow(hWnd);
+    SetActiveWindow(hWnd);
+}
+
+// The option groups' Tab stops are brought up to date first, for the keyboard that follows.
+void FocusControl(FormView& form, ControlView* control) {
+    if (Form* live = Form::Impl::FormOf(form.hWnd)) {
+        Win32Rendering::GiveGroupTabStops(*live);
+    }
+    SetFocus(control ? control->hWnd : form.hWnd);
+}
+
+void BeginModal(FormView& view, ModalShow& show) {
+    show.disabled = Win32Rendering::DisableOtherWindows(view.hWnd);
+}
+
+void EndModal(ModalShow& show) {
+    Win32Rendering::EnableWindows(show.disabled);
+    show.disabled.clear();
+}
+
+void WaitUntil(const std::function<bool()>& done) {
+    Win32Rendering::WaitUntil(done);
+}
+
+void Wake() {
+    Win32Rendering::Wake();
+}
+
+bool IsFormActive(FormView& view) {
+    return view.hWnd == GetActiveWindow();
+}
+
+bool FormTakesInput(FormView& view) {
+    return IsWindowVisible(view.hWnd) && IsWindowEnabled(view.hWnd);
 }
 
 bool IsFormVisible(FormView& view) {
@@ -285,15 +271,8 @@ void SetFormCaption(FormView& view, std::string_view caption) {
     SetWindowTextA(view.hWnd, text.c_str());
 }
 
-// The owner takes input again before a modal window goes, so that the window system activates
-// it rather than some other program's window.
 void DestroyFormWindow(FormView& view) {
-    Win32FormView& win32View = ViewOf(view);
-    if (win32View.modal) {
-        Win32Rendering::EnableWindows(win32View.modal->disabled);
-        win32View.modal->disabled.clear();
-    }
-    if (win32View.destroyedFromOutside) {
+    if (ViewOf(view).destroyedFromOutside) {
         // The window goes already; its menu bar, with every popup on it, goes here, as
         // DestroyWindow would take it along, before the runtime destroys its other popups.
         const HMENU bar = GetMenu(view.hWnd);
@@ -314,10 +293,6 @@ Win32FormView::~Win32FormView() {
     DestroyIcons(icons);
     if (font) {
         DeleteObject(font);
-    }
-    if (modal) {
-        modal->ended = true;
-        Wake();
     }
 }
 
@@ -351,19 +326,8 @@ void EnableWindows(const std::vector<HWND>& windows) {
 }
 
 HWND ActiveProgramWindow() {
-    const HWND active = GetActiveWindow();
-    for (Form* form : Form::Impl::LoadedForms()) {
-        if (Form::Impl::Of(*form)->hWnd == active) {
-            return active;
-        }
-    }
-    for (Form* form : Form::Impl::LoadedForms()) {
-        const HWND hWnd = Form::Impl::Of(*form)->hWnd;
-        if (IsWindowVisible(hWnd) && IsWindowEnabled(hWnd)) {
-            return hWnd;
-        }
-    }
-    return nullptr;
+    Form* form = Renderer::ActiveOrVisibleForm();
+    return form ? Form::Impl::Of(*form)->hWnd : nullptr;
 }
 
 }  // namespace Win32Rendering

@@ -1,7 +1,8 @@
-// Option groups: one WS_GROUP run of windows and one Tab stop per group, held by its selected
-// option (see runtime_internal.h).
+// Option groups: one WS_GROUP run of windows and one Tab stop per group, held by the option the
+// forms runtime names (Renderer::GroupTabStop; see runtime_internal.h).
 #include <algorithm>
 
+#include "platform/forms_runtime/renderer_support.h"
 #include "platform/win32/form_view.h"
 
 namespace Forms::Win32Rendering {
@@ -33,29 +34,15 @@ std::vector<Control*> WindowOrder(Form& form) {
 }
 
 void GiveGroupTabStops(Form& form) {
-    const std::vector<Control*> order = WindowOrder(form);
-    for (Control* control : order) {
+    for (Control* control : WindowOrder(form)) {
         if (!dynamic_cast<OptionButton*>(control)) {
             continue;
         }
-        Control* stop = nullptr;
-        for (Control* member : order) {
-            if (dynamic_cast<OptionButton*>(member) &&
-                member->Container() == control->Container()) {
-                if (!stop) {
-                    stop = member;  // the first, unless one is selected
-                }
-                if (SendMessageA(WindowOf(*member), BM_GETCHECK, 0, 0) == BST_CHECKED) {
-                    stop = member;
-                    break;
-                }
-            }
-        }
+        const bool stop = Renderer::GroupTabStop(form, control->Container()) == control;
         const HWND hWnd = WindowOf(*control);
         const LONG style = GetWindowLongA(hWnd, GWL_STYLE);
-        SetWindowLongA(
-            hWnd, GWL_STYLE,
-            control == stop ? (style | WS_TABSTOP) : (style & ~static_cast<LONG>(WS_TABSTOP)));
+        SetWindowLongA(hWnd, GWL_STYLE,
+                       stop ? (style | WS_TABSTOP) : (style & ~static_cast<LONG>(WS_TABSTOP)));
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include "platform/forms_runtime/debug_output.h"
 #include "platform/forms_runtime/event_boundary.h"
-#include "platform/forms_runtime/forms_internal.h"
+#include "platform/forms_runtime/renderer_support.h"
 #include "platform/win32/runtime_internal.h"
 
 namespace Forms {

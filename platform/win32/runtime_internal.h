@@ -39,13 +39,13 @@ void Wake();
 
 // ---- Modal windows (form_window.cpp) --------------------------------------------------------
 
-// The loaded forms' windows that take input now, other than except, disabled for a modal window;
-// and enabled again.
+// The loaded forms' windows that take input now, other than except, disabled for a modal window
+// (a form shown modally, the prompt); and enabled again.
 std::vector<HWND> DisableOtherWindows(HWND except);
 void EnableWindows(const std::vector<HWND>& windows);
 
-// The form window that is active or, failing that, any visible one that takes input: the owner
-// of a prompt or a message box. nullptr when there is none.
+// The window of Renderer::ActiveOrVisibleForm: the owner of a prompt or a message box. nullptr
+// when there is none.
 HWND ActiveProgramWindow();
 
 // ---- Keyboard (keyboard.cpp) ----------------------------------------------------------------
@@ -59,14 +59,6 @@ bool HandleFormKey(const MSG& msg);
 int TwipsToPixelsX(int32_t twips);
 int TwipsToPixelsY(int32_t twips);
 
-// ---- Font fitting (font_fitting.cpp) --------------------------------------------------------
-
-// The layouts are fixed in twips and drawn for a small 8-point font; the desktop's message font
-// may be larger or wider. So the controls take the message font at its own size when every
-// design caption fits, else at the largest size at which they all do (not below 8 pixels). The
-// caller owns the font.
-HFONT FittedFont(Form& form);
-
 // ---- Option groups (option_groups.cpp) ------------------------------------------------------
 
 // The controls in window order, which is their tab order: by tab index, except that the options
@@ -74,8 +66,8 @@ HFONT FittedFont(Form& form);
 // each option group is one run of windows. Frames, which take no focus, come first.
 std::vector<Control*> WindowOrder(Form& form);
 
-// An option group takes one Tab stop, held by its selected option (the first in tab order while
-// none is selected): Tab enters the group at the selection, the arrows move within it.
+// Each option group's one Tab stop (WS_TABSTOP), at Renderer::GroupTabStop's option: Tab enters
+// the group there, the arrows move within it.
 void GiveGroupTabStops(Form& form);
 
 // ---- The program (program.cpp) --------------------------------------------------------------

@@ -1,0 +1,37 @@
+// What the forms runtime's core offers a renderer (form_renderer.h is what it asks of one): the
+// rules both renderers follow, kept once here, and what every RunProgram does alike around its
+// message loop. For the renderer folders only.
+#pragma once
+
+#include <functional>
+
+#include "platform/forms_runtime/forms_internal.h"
+
+namespace Forms::Renderer {
+
+// ---- Rules (form_show.cpp, option_groups.cpp) ------------------------------------------------
+
+// The option that holds the one Tab stop of an option group (the options directly in
+// `container`, the form itself when null): the selected one, else the first in tab order.
+// nullptr for a group without options.
+Control* GroupTabStop(Form& form, const Control* container);
+
+// The form that the program's prompts and message boxes, and a form kept off the taskbar, go
+// above: the active form or, failing that, the first loaded one whose window is visible and takes
+// input; never `except`. nullptr when there is none.
+Form* ActiveOrVisibleForm(const Form* except = nullptr);
+
+// ---- Program start and end (program_start.cpp) -----------------------------------------------
+
+// Whether the program was started with --quit-after-first-frame: it then ends with 0 as soon as
+// the startup form's first frame has been painted (for start-up measurements and the packages'
+// checks); nothing else changes.
+bool QuitAfterFirstFrameRequested(int argc, char** argv);
+// Loads the startup form (its Load event runs) and shows it, unless its Load event unloaded it,
+// inside an event boundary. Returns the form if it is still loaded afterwards, else nullptr.
+Form* StartProgram(const std::function<Form&()>& startupForm);
+// After a loop that ended some other way than by the last form unloading (a quit): the forms
+// still loaded go, without their Unload events.
+void EndProgram();
+
+}  // namespace Forms::Renderer
