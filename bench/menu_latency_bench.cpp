@@ -10,19 +10,19 @@
 // the time a person would take is not counted. Medians, with the count of samples.
 //
 //     menu_latency_bench [--sizes 1000,4000,32668] [--shapes flat,chain,balanced]
-//                        [--repetitions 10] [--max-depth N]
+//                        [--repetitions 10] [--max-depth N] [--long-popup on|off]
 //
-// --max-depth stops opening the chain's popups at that depth (the whole chain otherwise).
+// --max-depth stops opening the chain's popups at that depth (the whole chain otherwise);
+// --long-popup off leaves out the popup of 10,000 entries measured before the trees.
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -40,6 +40,7 @@
 #include "bench/tree_shapes.h"
 #include "forms/frmOrvane.h"
 #include "platform/qt/menu_bar_widget.h"
+#include "platform/qt/popup_cascade.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service/window_service.h"
 #include "tests/support/clicks.h"
@@ -72,10 +73,14 @@ class Answerer final : public QObject {
         answers_.clear();
         firstPainted = {};
         lastAnswered = {};
+        dialogOk = {};
+        painted.clear();
     }
 
-    Clock::time_point firstPainted;  // the first modal window painted since Reset
-    Clock::time_point lastAnswered;  // the last answer's final press
+    Clock::time_point firstPainted;          // the first modal window painted since Reset
+    Clock::time_point lastAnswered;          // the last answer's final press
+    Clock::time_point dialogOk;              // the action dialog's "Ok" pressed
+    std::vector<Clock::time_point> painted;  // each modal window painted since Reset
 
   protected:
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -95,6 +100,7 @@ class Answerer final : public QObject {
             if (firstPainted == Clock::time_point{}) {
                 firstPainted = Clock::now();
             }
+            painted.push_back(Clock::now());
             pending_ = false;
             Answer answer = std::move(answers_.front());
             answers_.pop_front();
@@ -133,6 +139,7 @@ Answerer::Answer Choose(const QString& option) {
     return [option](QWidget* modal) {
         ButtonIn(modal, option)->click();
         answerer->lastAnswered = Clock::now();
+        answerer->dialogOk = answerer->lastAnswered;
         ButtonIn(modal, QStringLiteral("Ok"))->click();
     };
 }
@@ -162,8 +169,34 @@ void Key(QWidget* widget, int key) {
     QCoreApplication::sendEvent(widget, &release);
 }
 
-QMenu* ActivePopup() {
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+// ---- The popups on screen ------------------------------------------------------------------
+// The harness reaches the popups only through these few functions, so that the same actions are
+// timed on any rendering of them.
+
+using Popup = Forms::QtRendering::PopupWindow;
+
+// The popup that has the keyboard (the innermost open one).
+Popup* ActivePopup() {
+    return qobject_cast<Popup*>(QApplication::activePopupWidget());
+}
+int Rows(Popup* popup) {
+    return popup->RowCount();
+}
+int CurrentRow(Popup* popup) {
+    return popup->Current();
+}
+// Where a person clicks the row; a row scrolled out of view is scrolled in first.
+QPoint RowCenter(Popup* popup, int row) {
+    if (popup->RowRect(row).isEmpty()) {
+        Forms::QtRendering::PopupCascade* cascade = popup->Cascade();
+        cascade->Scroll(popup->Level(), row - cascade->LevelAt(popup->Level()).top);
+        QCoreApplication::processEvents();
+    }
+    return popup->RowRect(row).center();
+}
+// Opens the popup of the row at once, as the keyboard does; returns it.
+Popup* OpenRow(Popup* popup, int row) {
+    return popup->OpenRow(row);
 }
 
 void CloseAllPopups() {
@@ -210,6 +243,7 @@ struct Options {
     std::vector<Shape> shapes{BenchTrees::kFlat, BenchTrees::kChain, BenchTrees::kBalanced};
     int repetitions = 10;
     int maxDepth = 1 << 30;
+    bool longPopup = true;
 };
 
 HWND MainWindow() {
@@ -258,20 +292,18 @@ constexpr int kTreePosition = 1;
 
 // Opens the bar's popup at the position with the mouse, then the nested popups at the positions
 // of `path` one after the other (as the keyboard does: immediately); returns the innermost.
-QMenu* OpenPath(const std::vector<int>& path) {
+Popup* OpenPath(const std::vector<int>& path) {
     Forms::QtRendering::MenuBarWidget* bar = ScreenBar();
     MouseClick(bar, bar->EntryRect(kTreePosition).center());
     Settle();
-    QMenu* menu = bar->OpenPopup();
+    Popup* menu = ActivePopup();
     for (int position : path) {
-        QAction* entry = menu->actions().at(position);
-        menu->setActiveAction(entry);
+        menu = OpenRow(menu, position);
         Settle();
-        if (!entry->menu() || !entry->menu()->isVisible()) {
+        if (!menu || !menu->isVisible()) {
             std::fprintf(stderr, "a nested popup did not open\n");
             std::exit(2);
         }
-        menu = entry->menu();
     }
     return menu;
 }
@@ -326,25 +358,33 @@ void ArmPrompts(const QString& option) {
 
 // Clicks the item at the end of the path (its first entry) with the mouse; the dialog answers
 // with the option. Returns (click to dialog painted, last answer to idle).
-std::pair<double, double> ClickItem(QMenu* menu, const QString& option, int itemPosition = 0) {
+std::pair<double, double> ClickItem(Popup* menu, const QString& option, int itemPosition = 0) {
     answerer->Reset();
     answerer->Arm(Choose(option));
     ArmPrompts(option);
-    QAction* item = menu->actions().at(itemPosition);
-    const QPoint at = menu->actionGeometry(item).center();
+    const QPoint at = RowCenter(menu, itemPosition);
     const Clock::time_point clicked = Clock::now();
     MouseClick(menu, at);
     const Clock::time_point idle = RunToIdle();
     return {Ms(answerer->firstPainted - clicked), Ms(idle - answerer->lastAnswered)};
 }
 
+// After a dialog that asked for a caption: from its "Ok" until the prompt was painted.
+void RecordPrompt(const std::string& tag, const QString& option) {
+    if (option.startsWith(QStringLiteral("Insert")) && answerer->painted.size() >= 2) {
+        Record(tag + "dialog \"" + option.toStdString() + "\" Ok -> prompt shown",
+               Ms(answerer->painted[1] - answerer->dialogOk));
+    }
+}
+
 void DialogActions(const std::string& tag, Shape shape, int repetitions) {
     for (const QString& option : kOptions) {
         for (int r = 0; r < repetitions; ++r) {
-            QMenu* menu = OpenPath(ItemPath(shape));
+            Popup* menu = OpenPath(ItemPath(shape));
             const auto [toDialog, toBar] = ClickItem(menu, option);
             Record(tag + "menu click -> dialog shown", toDialog);
             Record(tag + "dialog \"" + option.toStdString() + "\" -> bar redrawn", toBar);
+            RecordPrompt(tag, option);
             Undo(shape, option);
         }
     }
@@ -397,24 +437,25 @@ void BarPopup(const std::string& tag, int repetitions) {
 }
 
 // Down until the popup's last entry is highlighted.
-void HighlightLast(QMenu* menu) {
-    for (int i = 0; i < 4 && menu->activeAction() != menu->actions().back(); ++i) {
+void HighlightLast(Popup* menu) {
+    for (int i = 0; i < 4 && CurrentRow(menu) != Rows(menu) - 1; ++i) {
         Key(menu, Qt::Key_Down);
     }
 }
 
 // The nested popup of the active one, by keyboard: Down to its entry (the last), then Right.
 double OpenNestedByKeyboard() {
-    QMenu* menu = ActivePopup();
+    Popup* menu = ActivePopup();
     HighlightLast(menu);
     Settle();
     return Timed([&] { Key(menu, Qt::Key_Right); });
 }
 
 // Opens the nested popup of the popup's last entry with the mouse, as a click on the entry does.
-double OpenNestedByMouse(QMenu* parent) {
+double OpenNestedByMouse(Popup* parent) {
+    const QPoint at = RowCenter(parent, Rows(parent) - 1);
     return Timed([&] {
-        MouseClick(parent, parent->actionGeometry(parent->actions().back()).center());
+        MouseClick(parent, at);
         while (ActivePopup() == parent) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
@@ -425,21 +466,37 @@ double OpenNestedByMouse(QMenu* parent) {
 // closed by Esc.
 void BalancedPopups(const std::string& tag, int repetitions) {
     for (int r = 0; r < repetitions; ++r) {
-        QMenu* outer = OpenPath({});
+        Popup* outer = OpenPath({});
         Key(outer, Qt::Key_Down);
         Settle();
         Record(tag + "nested popup (depth 2): open by keyboard (Right)",
                Timed([&] { Key(outer, Qt::Key_Right); }));
         Record(tag + "nested popup (depth 2): close by Esc",
                Timed([&] { Key(ActivePopup(), Qt::Key_Escape); }));
+        const QPoint first = RowCenter(outer, 0);
         Record(tag + "nested popup (depth 2): open by mouse (click)", Timed([&] {
-                   MouseClick(outer, outer->actionGeometry(outer->actions().at(0)).center());
+                   MouseClick(outer, first);
                    while (ActivePopup() == outer) {
                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
                    }
                }));
         CloseAllPopups();
     }
+}
+
+// A point of the screen that no popup covers (the chain's popups may cover most of it).
+QPoint OutsideThePopups() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (int y = screen.bottom() - 2; y > screen.top(); y -= 16) {
+        for (int x = screen.right() - 2; x > screen.left(); x -= 16) {
+            const QWidget* under = QApplication::topLevelAt(QPoint(x, y));
+            if (!under || under->windowType() != Qt::Popup) {
+                return {x, y};
+            }
+        }
+    }
+    std::fprintf(stderr, "the popups cover the whole screen\n");
+    std::exit(2);
 }
 
 // Chain: every level opened by keyboard down to the depth; at the depths in `marks`, the level's
@@ -453,7 +510,7 @@ void ChainPopups(const std::string& tag, int items, int maxDepth, int repetition
             marks.push_back(mark);
         }
     }
-    QMenu* menu = OpenPath({});  // level 1
+    Popup* menu = OpenPath({});  // level 1
     const Clock::time_point start = Clock::now();
     std::vector<double> levels;
     for (int level = 2; level <= depth; ++level) {
@@ -468,7 +525,7 @@ void ChainPopups(const std::string& tag, int items, int maxDepth, int repetition
              ++i) {
             Record(nested + "open by keyboard (Right), levels above", levels[i]);
         }
-        QMenu* parent = nullptr;
+        Popup* parent = nullptr;
         for (int r = 0; r < repetitions; ++r) {
             Record(nested + "close by Esc", Timed([&] { Key(ActivePopup(), Qt::Key_Escape); }));
             parent = ActivePopup();
@@ -480,6 +537,25 @@ void ChainPopups(const std::string& tag, int items, int maxDepth, int repetition
         menu = ActivePopup();
     }
     Record(tag + "chain: every level opened by keyboard (total)", Ms(Clock::now() - start));
+    // Every level closed at once by a press outside them (on the main window's client area).
+    Record(tag + "chain: all " + std::to_string(depth) + " levels closed by a click outside",
+           Timed([&] {
+               const QPoint global = OutsideThePopups();
+               Popup* popup = ActivePopup();
+               const QPointF local(popup->mapFromGlobal(global));
+               QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(global), Qt::LeftButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+               QCoreApplication::sendEvent(popup, &press);
+           }));
+    if (ActivePopup()) {
+        std::fprintf(stderr, "a click outside left popups open\n");
+        std::exit(2);
+    }
+    menu = OpenPath({});
+    for (int level = 2; level <= depth; ++level) {
+        OpenNestedByKeyboard();
+    }
+    menu = ActivePopup();
     const auto [toDialog, toIdle] = ClickItem(menu, QStringLiteral("Continue."));
     Record(tag + "item " + std::to_string(depth) + " levels deep: mouse click -> dialog shown",
            toDialog);
@@ -491,6 +567,92 @@ void ChainPopups(const std::string& tag, int items, int maxDepth, int repetition
             ClickItem(OpenPath(ItemPath(BenchTrees::kChain)), QStringLiteral("Continue."));
         Record(tag + "menu click -> dialog shown, after every level was opened", clickToDialog);
         (void)unused;
+    }
+}
+
+// The bar's overflow popup ("»"), which holds the entries its rows have no room for (the flat
+// tree): opened by the mouse and closed by Esc; then the item of its last entry's popup clicked
+// (the dialog answered "Continue." and, once, "Insert Item After this Point.").
+void OverflowPopup(const std::string& tag, int repetitions) {
+    Forms::QtRendering::MenuBarWidget* bar = ScreenBar();
+    if (bar->ShownCount() >= bar->EntryCount()) {
+        return;
+    }
+    const std::string what = tag + "\"»\" popup of " +
+                             std::to_string(bar->EntryCount() - bar->ShownCount()) + " entries: ";
+    const HMENU last = GetSubMenu(Bar(), GetMenuItemCount(Bar()) - 1);
+    for (int r = 0; r < repetitions; ++r) {
+        Record(what + "open by mouse",
+               Timed([&] { MouseClick(bar, bar->OverflowRect().center()); }));
+        if (!ActivePopup() || bar->ActiveEntry() != bar->ShownCount()) {
+            std::fprintf(stderr, "the overflow popup did not open\n");
+            std::exit(2);
+        }
+        Record(what + "close by Esc", Timed([&] { Key(ActivePopup(), Qt::Key_Escape); }));
+        CloseAllPopups();
+        for (const QString& option :
+             {QStringLiteral("Continue."), QStringLiteral("Insert Item After this Point.")}) {
+            if (r > 0 && option != QStringLiteral("Continue.")) {
+                continue;
+            }
+            MouseClick(bar, bar->OverflowRect().center());
+            Settle();
+            Popup* more = ActivePopup();
+            Popup* nested = OpenRow(more, Rows(more) - 1);
+            Settle();
+            const auto [toDialog, toIdle] = ClickItem(nested, option);
+            Record(what + "mouse click on the last item -> dialog shown", toDialog);
+            Record(what + "dialog \"" + option.toStdString() + "\" -> bar redrawn", toIdle);
+            RecordPrompt(what, option);
+            if (option != QStringLiteral("Continue.")) {
+                DeleteEntry(last, 1);
+                DrawMenuBar(MainWindow());
+                Settle();
+            }
+        }
+    }
+}
+
+// A popup of 10,000 items at the end of the bar: opened by the mouse the first time (after
+// another popup was opened last) and again, each closed by Esc.
+void LongPopup(int repetitions) {
+    constexpr int kItems = 10'000;
+    const HMENU popup = CreatePopupMenu();
+    for (int i = 0; i < kItems; ++i) {
+        AppendMenuA(popup, MF_STRING, static_cast<UINT>(50'000 + i),
+                    ("Item_" + std::to_string(50'000 + i)).c_str());
+    }
+    AppendMenuA(Bar(), MF_POPUP, PopupItemId(popup), "Long");
+    DrawMenuBar(MainWindow());
+    Settle();
+    Forms::QtRendering::MenuBarWidget* bar = ScreenBar();
+    const int entry = bar->EntryCount() - 1;
+    const std::string what = "a popup of 10,000 entries: ";
+    for (int r = 0; r < repetitions; ++r) {
+        MouseClick(bar, bar->EntryRect(0).center());
+        Settle();
+        CloseAllPopups();
+        Record(what + "first opening by mouse",
+               Timed([&] { MouseClick(bar, bar->EntryRect(entry).center()); }));
+        if (!ActivePopup() || Rows(ActivePopup()) != kItems) {
+            std::fprintf(stderr, "the long popup did not open\n");
+            std::exit(2);
+        }
+        Record(what + "close by Esc", Timed([&] { Key(ActivePopup(), Qt::Key_Escape); }));
+        CloseAllPopups();
+        Record(what + "opened again by mouse",
+               Timed([&] { MouseClick(bar, bar->EntryRect(entry).center()); }));
+        Record(what + "End (to its last entry)", Timed([&] { Key(ActivePopup(), Qt::Key_End); }));
+        CloseAllPopups();
+    }
+    DeleteEntry(Bar(), static_cast<UINT>(GetMenuItemCount(Bar()) - 1));
+    DrawMenuBar(MainWindow());
+    Settle();
+    for (const auto& [name, figure] : figures) {
+        if (name.rfind(what, 0) == 0) {
+            std::printf("%-90s %10.3f ms  (%zu)\n", name.c_str(), Median(figure.samples),
+                        figure.samples.size());
+        }
     }
 }
 
@@ -525,6 +687,8 @@ Options Parse(int argc, char** argv) {
             options.repetitions = std::stoi(argv[i + 1]);
         } else if (flag == "--max-depth") {
             options.maxDepth = std::stoi(argv[i + 1]);
+        } else if (flag == "--long-popup") {
+            options.longPopup = std::string(argv[i + 1]) != "off";
         } else {
             std::fprintf(stderr, "unknown option %s\n", flag.c_str());
             std::exit(1);
@@ -553,6 +717,9 @@ int main(int argc, char** argv) {
                MainButton(QStringLiteral("Add Item to Menu Bar"))->rect().center());
     RunToIdle();
 
+    if (options.longPopup) {
+        LongPopup(options.repetitions);
+    }
     for (const Shape shape : options.shapes) {
         for (const int items : options.sizes) {
             const std::string tag =
@@ -564,6 +731,9 @@ int main(int argc, char** argv) {
             DialogActions(tag, shape, options.repetitions);
             AddItemToMenuBar(tag, options.repetitions);
             BarPopup(tag, options.repetitions);
+            if (shape == BenchTrees::kFlat) {
+                OverflowPopup(tag, options.repetitions);
+            }
             if (shape == BenchTrees::kBalanced) {
                 BalancedPopups(tag, options.repetitions);
             } else if (shape == BenchTrees::kChain) {

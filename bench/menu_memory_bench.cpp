@@ -8,9 +8,7 @@
 //     menu_memory_bench [--sizes 1000,4000,32668] [--max-depth 4000]
 #include <malloc.h>
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +20,7 @@
 #include "bench/tree_shapes.h"
 #include "forms/frmOrvane.h"
 #include "platform/qt/menu_bar_widget.h"
+#include "platform/qt/popup_cascade.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service/window_service.h"
 
@@ -107,8 +106,9 @@ int main(int argc, char** argv) {
             // the entries there was no room for) once.
             Forms::QtRendering::MenuBarWidget* screenBar = Forms::QtRendering::FormMenuBar(hWnd);
             for (int entry = 0; entry <= screenBar->ShownCount(); ++entry) {
-                if (QMenu* popup = entry < screenBar->ShownCount() ? screenBar->Open(entry)
-                                                                   : screenBar->OpenOverflow()) {
+                if (Forms::QtRendering::PopupWindow* popup = entry < screenBar->ShownCount()
+                                                                 ? screenBar->Open(entry)
+                                                                 : screenBar->OpenOverflow()) {
                     Settle();
                     popup->hide();
                     Settle();
@@ -120,13 +120,11 @@ int main(int argc, char** argv) {
 
             if (shape == BenchTrees::kChain) {
                 // Each level opened from the one above it, as the keyboard does.
-                QMenu* menu = screenBar->Open(0);
+                Forms::QtRendering::PopupWindow* menu = screenBar->Open(0);
                 Settle();
                 int depth = 1;
-                while (depth < std::min(items, maxDepth)) {
-                    QAction* next = menu->actions().back();
-                    menu->setActiveAction(next);
-                    menu = next->menu();
+                while (menu && depth < std::min(items, maxDepth)) {
+                    menu = menu->OpenRow(menu->RowCount() - 1);
                     ++depth;
                 }
                 const Reading open = Read();

@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,8 +20,8 @@
 
 #include "platform/forms_runtime/forms.h"
 #include "platform/qt/menu_bar_widget.h"
+#include "platform/qt/popup_cascade.h"
 #include "platform/qt/runtime_internal.h"
-#include "platform/qt/service_menu.h"
 #include "platform/window_service/window_service.h"
 
 namespace {
@@ -76,8 +75,8 @@ class FormWithMenuBar {
     QWidget* ScreenWindow() const { return Forms::QtRendering::FormWidget(hWnd_); }
 
     // The screen's popup of the bar entry at position, opened as a click opens it.
-    Forms::QtRendering::ServiceMenu* ScreenPopup(int position) const {
-        return qobject_cast<Forms::QtRendering::ServiceMenu*>(ScreenBar()->Open(position));
+    Forms::QtRendering::PopupWindow* ScreenPopup(int position) const {
+        return ScreenBar()->Open(position);
     }
 
     // Runs what the event loop would: deferred deletions and pending paints.
@@ -286,41 +285,13 @@ void ChangeLastEntry(const FormWithMenuBar& f, int entries, int round) {
                 (round % 2 ? "Changed" : "Changed again"));
 }
 
-// Filling a popup from the service, as it does when about to show: one action per entry. The
-// service's entries change before each filling (with the clock stopped), so that the previous
-// ones are dropped and all are made again.
-void BM_PopupPopulate(benchmark::State& state) {
-    const int entries = static_cast<int>(state.range(0));
-    FormWithMenuBar f(1, entries);
-    // Filled while closed, as it is when about to show: a shown QMenu lays itself out again on
-    // every entry added.
-    Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
-    popup->hide();
-    FormWithMenuBar::Settle();
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ChangeLastEntry(f, entries, ++round);
-        state.ResumeTiming();
-        popup->Populate();
-        state.PauseTiming();
-        FormWithMenuBar::Settle();
-        state.ResumeTiming();
-    }
-    if (popup->actions().size() != entries) {
-        state.SkipWithError("the popup does not show the service's entries");
-    }
-    state.SetLabel(std::to_string(entries) + " entries");
-}
-BENCHMARK(BM_PopupPopulate)->Apply(PopupSizes)->Unit(benchmark::kMillisecond);
-
-// The popup opened on screen: filled, laid out, shown and painted ("open"); then closed, with
-// what the event loop does after it has closed, the entries let go ("close"). Each is timed
+// The popup opened on screen: its visible rows measured, shown and painted ("open"); then
+// closed, with what the event loop does after it has closed ("close"). Each is timed
 // with the other's clock stopped.
 void PopupOpenClose(benchmark::State& state, bool timeOpening, bool changed) {
     const int entries = static_cast<int>(state.range(0));
     FormWithMenuBar f(1, entries);
-    qsizetype shown = 0;
+    int shown = 0;
     int round = 0;
     for (auto _ : state) {
         if (changed) {
@@ -331,10 +302,10 @@ void PopupOpenClose(benchmark::State& state, bool timeOpening, bool changed) {
         if (!timeOpening) {
             state.PauseTiming();
         }
-        Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
+        Forms::QtRendering::PopupWindow* popup = f.ScreenPopup(0);
         FormWithMenuBar::Settle();
         popup->repaint();
-        shown = popup->actions().size();
+        shown = popup->RowCount();
         if (timeOpening) {
             state.PauseTiming();
         } else {
@@ -351,8 +322,8 @@ void PopupOpenClose(benchmark::State& state, bool timeOpening, bool changed) {
     }
     state.SetLabel(std::to_string(entries) + " entries");
 }
-// Opened again with its entries as they were (a long popup of the bar keeps them while closed),
-// and opened after the service's entries have changed.
+// Opened again with its entries as they were, and opened after the service's entries have
+// changed (the same: a popup reads only the rows it shows, each time it paints).
 void BM_PopupOpen(benchmark::State& state) {
     PopupOpenClose(state, true, false);
 }
@@ -373,12 +344,12 @@ void BM_FlatBar_OpenFirstPopup(benchmark::State& state) {
     const int popups = static_cast<int>(state.range(0));
     FormWithMenuBar f(popups, 1);
     f.Repaint();
-    qsizetype shown = 0;
+    int shown = 0;
     for (auto _ : state) {
-        Forms::QtRendering::ServiceMenu* popup = f.ScreenPopup(0);
+        Forms::QtRendering::PopupWindow* popup = f.ScreenPopup(0);
         FormWithMenuBar::Settle();
         popup->repaint();
-        shown = popup->actions().size();
+        shown = popup->RowCount();
         popup->hide();
         FormWithMenuBar::Settle();
     }
@@ -403,19 +374,20 @@ void BM_BarPopupClick(benchmark::State& state) {
     QWidget* bar = f.ScreenBar();
     const QPointF at = QPointF(f.ScreenBar()->EntryRect(0).center());
     const QPointF global = bar->mapToGlobal(at);
-    qsizetype shown = 0;
+    int shown = 0;
     for (auto _ : state) {
         QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QCoreApplication::sendEvent(bar, &press);
         FormWithMenuBar::Settle();
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        auto* popup =
+            qobject_cast<Forms::QtRendering::PopupWindow*>(QApplication::activePopupWidget());
         if (!popup) {
             state.SkipWithError("the click opened no popup");
             break;
         }
         popup->repaint();
-        shown = popup->actions().size();
+        shown = popup->RowCount();
         popup->hide();
         FormWithMenuBar::Settle();
     }

@@ -9,7 +9,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTest>
 #include <map>
 #include <string>

@@ -2,10 +2,8 @@
 // typed into the prompts, a popup chain a thousand levels deep, and counters that have run out.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
-#include <QMenu>
 #include <QPushButton>
 #include <QWindow>
 #include <cstdint>
@@ -79,8 +77,8 @@ std::string Dump() {
 std::vector<std::string> ScreenPopupTexts(int barPosition) {
     std::vector<std::string> texts;
     MenuBarWidget* bar = ScreenMenuBarOf(Main().hWnd());
-    if (QMenu* menu = barPosition < bar->EntryCount() ? bar->Open(barPosition) : nullptr) {
-        texts = Texts(menu->actions());
+    if (PopupWindow* menu = barPosition < bar->EntryCount() ? bar->Open(barPosition) : nullptr) {
+        texts = RowTexts(menu);
         menu->hide();
         Settle();
     }

@@ -5,11 +5,9 @@
 // tested on a renderer of the tests' own (tests/forms_core_test.cpp).
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,7 +21,6 @@
 
 #include "platform/forms_runtime/forms.h"
 #include "platform/qt/runtime_internal.h"
-#include "platform/qt/service_menu.h"
 #include "platform/window_service/window_service.h"
 #include "platform/window_service/window_service_audit.h"
 #include "tests/support/captions.h"
@@ -36,7 +33,6 @@
 
 using namespace Forms;
 using namespace TestSupport;
-using Forms::QtRendering::ServiceMenu;
 
 namespace {
 
@@ -69,23 +65,14 @@ std::vector<std::string> ScreenBar(Form& form) {
     return bar && !bar->isHidden() ? BarTexts(bar) : std::vector<std::string>{};
 }
 
-// Opens the popups along the path as the screen would (aboutToShow reads the entries); returns
-// the innermost one, or nullptr.
-QMenu* Open(Form& form, const std::vector<QString>& path) {
-    QMenu* menu = path.empty() ? nullptr : OpenBarEntry(BarOf(form), path.front());
-    for (size_t step = 1; menu && step < path.size(); ++step) {
-        QAction* action = ActionNamed(menu->actions(), path[step]);
-        menu = action ? action->menu() : nullptr;
-        if (menu) {
-            emit menu->aboutToShow();
-        }
-    }
-    return menu;
+// Opens the popups along the path as the screen would; returns the innermost one, or nullptr.
+PopupWindow* Open(Form& form, const std::vector<QString>& path) {
+    return OpenOnScreen(BarOf(form), path);
 }
 
 std::vector<std::string> OpenTexts(Form& form, const std::vector<QString>& path) {
-    QMenu* menu = Open(form, path);
-    return menu ? Texts(menu->actions()) : std::vector<std::string>{"(not on screen)"};
+    PopupWindow* menu = Open(form, path);
+    return menu ? RowTexts(menu) : std::vector<std::string>{"(not on screen)"};
 }
 
 class FormsRuntimeTest : public ::testing::Test {
@@ -189,12 +176,12 @@ TEST_F(FormsRuntimeTest, ASubclassSeesButtonAndMenuCommandsBeforeTheRuntimesClic
     const std::string open = std::to_string(main_.mnuOpen.CommandId());
 
     qobject_cast<QPushButton*>(WidgetOf(main_.cmdFirst))->click();
-    QMenu* file = Open(main_, {"&File"});
+    PopupWindow* file = Open(main_, {"&File"});
     ASSERT_NE(file, nullptr);
-    QAction* item = ActionNamed(file->actions(), "&Open\tCtrl+O");
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    EXPECT_TRUE(main_.log.empty()) << "delivered after the Qt signal, never from inside it";
+    const int item = file->RowNamed("&Open\tCtrl+O");
+    ASSERT_GE(item, 0);
+    ClickEntry(file, item);
+    EXPECT_TRUE(main_.log.empty()) << "delivered after the click, never from inside it";
     Settle();
     SendMessageA(main_.hWnd(), WM_COMMAND, 100, 0);  // not an item of the form: no Click
 
@@ -254,14 +241,11 @@ TEST_F(FormsRuntimeTest, TheScreenMenuBarFollowsTheServiceOnDrawMenuBarAndPopups
     EXPECT_EQ(BarOf(main_)->Changes(), changesBefore + 2) << "the entry that did not change stays";
 
     // A popup reads its entries from the service when it opens; a nested one when it opens.
-    QMenu* toolsMenu = Open(main_, {"&Tools"});
+    PopupWindow* toolsMenu = Open(main_, {"&Tools"});
     ASSERT_NE(toolsMenu, nullptr);
-    ASSERT_NE(qobject_cast<ServiceMenu*>(toolsMenu), nullptr);
-    EXPECT_EQ(qobject_cast<ServiceMenu*>(toolsMenu)->Handle(), tools);
-    EXPECT_EQ(Texts(toolsMenu->actions()), (std::vector<std::string>{"&Run\tF5", "More", ""}));
-    QMenu* moreMenu = ActionNamed(toolsMenu->actions(), "More")->menu();
-    ASSERT_NE(moreMenu, nullptr);
-    EXPECT_TRUE(moreMenu->actions().isEmpty()) << "a popup costs nothing until it opens";
+    EXPECT_EQ(toolsMenu->Menu(), tools);
+    EXPECT_EQ(RowTexts(toolsMenu), (std::vector<std::string>{"&Run\tF5", "More", ""}));
+    EXPECT_EQ(BarOf(main_)->Popups()->Depth(), 1) << "a popup costs nothing until it opens";
     EXPECT_EQ(OpenTexts(main_, {"&Tools", "More"}), (std::vector<std::string>{"Deep"}));
 
     // No DrawMenuBar: a popup shows the live tree each time it opens.
@@ -270,25 +254,28 @@ TEST_F(FormsRuntimeTest, TheScreenMenuBarFollowsTheServiceOnDrawMenuBarAndPopups
 
     // An item of a nested popup, and a plain item on the bar itself.
     main_.log.clear();
-    ActionNamed(Open(main_, {"&Tools", "More"})->actions(), "Deep")->trigger();
+    PopupWindow* moreMenu = Open(main_, {"&Tools", "More"});
+    ASSERT_NE(moreMenu, nullptr);
+    ClickEntry(moreMenu, moreMenu->RowNamed("Deep"));
     BarOf(main_)->Trigger(BarEntryNamed(BarOf(main_), "Help"));
     Settle();
     EXPECT_EQ(main_.log, (std::vector<std::string>{"WM_COMMAND 202 0", "WM_COMMAND 203 0"}));
 
     // A popup lives while it is open; an entry taken off the bar takes its open popup along.
-    QPointer<QMenu> toolsBefore = Open(main_, {"&Tools"});
+    QPointer<PopupWindow> toolsBefore = Open(main_, {"&Tools"});
     ASSERT_TRUE(toolsBefore->isVisible());
     RemoveMenu(bar, 1, MF_BYPOSITION);
     DrawMenuBar(hWnd);
     EXPECT_EQ(ScreenBar(main_), (std::vector<std::string>{"&Edit", "Help"}));
     Settle();
-    EXPECT_TRUE(toolsBefore.isNull()) << "the bar's old popups are deleted, not only hidden";
+    EXPECT_FALSE(BarOf(main_)->Popups()->IsOpen()) << "the bar's old popup is closed";
+    EXPECT_FALSE(toolsBefore && toolsBefore->isVisible());
 }
 
-// A popup holds its entries only while it is open: once it has closed and the event loop has run,
-// its entries and the nested popups they opened are gone. Every popup is a child of the bar, not
-// of the popup it opens from (Qt walks a widget's ancestors on every show and paint). A long
-// nested popup is replaced whole after closing; its items still send their commands.
+// A popup holds nothing once it has closed: its levels are plain data while open and gone after,
+// and its windows (children of the bar, never of the popup they open from: Qt walks a widget's
+// ancestors on every show and paint) let their native windows go. Each opening reads the service
+// as it is then; a long nested popup's items still send their commands.
 TEST_F(FormsRuntimeTest, APopupHoldsItsEntriesOnlyWhileOpenAndEveryPopupIsAChildOfTheBar) {
     main_.Show();
     Subclass(main_);
@@ -304,67 +291,47 @@ TEST_F(FormsRuntimeTest, APopupHoldsItsEntriesOnlyWhileOpenAndEveryPopupIsAChild
     AppendMenuA(GetMenu(main_.hWnd()), MF_POPUP, PopupItemId(tools), "&Tools");
     DrawMenuBar(main_.hWnd());
     MenuBarWidget* bar = BarOf(main_);
-    QMenu* toolsMenu = OpenBarEntry(bar, "&Tools");
+    PopupWindow* toolsMenu = OpenBarEntry(bar, "&Tools");
     ASSERT_NE(toolsMenu, nullptr);
-    const QPoint below = toolsMenu->pos();
-    QAction* moreEntry = ActionNamed(toolsMenu->actions(), "More");
-    ASSERT_NE(moreEntry, nullptr);
-    QPointer<QMenu> moreMenu = moreEntry->menu();
-    toolsMenu->setActiveAction(moreEntry);  // opens it at once, as the keyboard does
+    QPointer<PopupWindow> moreMenu = toolsMenu->OpenRow(toolsMenu->RowNamed("More"));
     ASSERT_TRUE(moreMenu && moreMenu->isVisible());
     EXPECT_EQ(moreMenu->parentWidget(), static_cast<QWidget*>(bar));
-    EXPECT_EQ(Texts(moreMenu->actions()), (std::vector<std::string>{"Deep"}));
+    EXPECT_EQ(RowTexts(moreMenu), (std::vector<std::string>{"Deep"}));
     toolsMenu->hide();
     Settle();
-    EXPECT_TRUE(toolsMenu->actions().isEmpty());
-    EXPECT_TRUE(moreMenu.isNull()) << "the nested popup went with the entries that opened it";
+    EXPECT_FALSE(bar->Popups()->IsOpen());
+    EXPECT_EQ(toolsMenu->RowCount(), 0) << "a closed popup shows nothing";
+    EXPECT_FALSE(moreMenu->isVisible()) << "the nested popup closed with the one it opens from";
+    EXPECT_FALSE(moreMenu->testAttribute(Qt::WA_WState_Created)) << "its native window is gone";
 
     toolsMenu = OpenBarEntry(bar, "&Tools");
     ASSERT_NE(toolsMenu, nullptr);
-    QAction* manyEntry = ActionNamed(toolsMenu->actions(), "Many");
-    ASSERT_NE(manyEntry, nullptr);
-    toolsMenu->setActiveAction(manyEntry);
-    QPointer<QMenu> manyMenu = manyEntry->menu();
+    PopupWindow* manyMenu = toolsMenu->OpenRow(toolsMenu->RowNamed("Many"));
     ASSERT_TRUE(manyMenu && manyMenu->isVisible());
-    EXPECT_EQ(manyMenu->actions().size(), 300);
-    manyMenu->hide();
-    Settle();
-    EXPECT_TRUE(manyMenu.isNull()) << "a long popup is replaced whole";
-    auto* fresh = qobject_cast<QtRendering::ServiceMenu*>(manyEntry->menu());
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->Handle(), many);
-    EXPECT_TRUE(fresh->actions().isEmpty());
-    fresh->popup(below);
+    EXPECT_EQ(manyMenu->RowCount(), 300);
     main_.log.clear();
-    ActionNamed(fresh->actions(), "Item 650")->trigger();
+    ClickEntry(manyMenu, manyMenu->RowNamed("Item 650"));
     Settle();
     EXPECT_EQ(main_.log, (std::vector<std::string>{"WM_COMMAND 650 0"}));
-    toolsMenu->hide();
-    Settle();
+    EXPECT_FALSE(bar->Popups()->IsOpen());
 
-    // A long popup of the bar keeps its entries while closed: opened again unchanged it shows
-    // them as they were, and after a change in the service it shows the change.
+    // A long popup of the bar shows the service as it is each time it opens.
     AppendMenuA(GetMenu(main_.hWnd()), MF_POPUP, PopupItemId(CreatePopupMenu()), "Long");
     const HMENU longOne = GetSubMenu(GetMenu(main_.hWnd()), 2);
     for (UINT id = 800; id < 1100; ++id) {
         AppendMenuA(longOne, MF_STRING, id, ("Entry " + std::to_string(id)).c_str());
     }
     DrawMenuBar(main_.hWnd());
-    QMenu* longMenu = OpenBarEntry(bar, "Long");
+    PopupWindow* longMenu = OpenBarEntry(bar, "Long");
     ASSERT_NE(longMenu, nullptr);
-    QPointer<QAction> firstEntry = longMenu->actions().value(0);
-    longMenu->hide();
-    Settle();
-    longMenu = OpenBarEntry(bar, "Long");
-    ASSERT_NE(longMenu, nullptr);
-    EXPECT_EQ(longMenu->actions().value(0), firstEntry.data()) << "unchanged: not made again";
+    EXPECT_EQ(longMenu->RowCount(), 300);
     longMenu->hide();
     Settle();
     ModifyMenuA(longOne, 299, MF_BYPOSITION | MF_STRING, 1099, "Renamed");
     longMenu = OpenBarEntry(bar, "Long");
     ASSERT_NE(longMenu, nullptr);
-    ASSERT_EQ(longMenu->actions().size(), 300);
-    EXPECT_EQ(longMenu->actions().back()->text(), "Renamed");
+    ASSERT_EQ(longMenu->RowCount(), 300);
+    EXPECT_EQ(RowTexts(longMenu).back(), "Renamed");
     longMenu->hide();
     Settle();
 }
@@ -453,12 +420,10 @@ TEST_F(FormsRuntimeTest, DrawMenuBarTouchesOnlyTheBarEntriesThatChanged) {
             const MenuBarWidget::Entry& entry = screenBar->EntryAt(position);
             EXPECT_EQ(entry.popup, GetSubMenu(bar, position));
             if (const HMENU popup = GetSubMenu(bar, position)) {
-                auto* menu = qobject_cast<ServiceMenu*>(screenBar->Open(position));
+                PopupWindow* menu = screenBar->Open(position);
                 ASSERT_NE(menu, nullptr);
-                EXPECT_EQ(menu->Handle(), popup);
-                EXPECT_EQ(
-                    menu->accessibleName(),
-                    QString::fromStdString(c.shown[static_cast<size_t>(position)]).remove(u'&'));
+                EXPECT_EQ(menu->Menu(), popup);
+                EXPECT_EQ(menu->Title().toStdString(), c.shown[static_cast<size_t>(position)]);
                 menu->hide();
             } else {
                 EXPECT_EQ(entry.id, GetMenuItemID(bar, position));
@@ -529,8 +494,8 @@ TEST_F(FormsRuntimeTest, ABarThatChangesManyEntriesAtOnceKeepsTheHeightRuleAndTh
     DestroyMenu(other);
 }
 
-// Rebuilding the menus from inside QAction::triggered deletes the action and its menu while Qt
-// is still in their signal. The command has to arrive after the menu has closed.
+// Rebuilding the menus from inside the click would take the popup away while it is still
+// handling the click. The command has to arrive after the menu has closed.
 TEST_F(FormsRuntimeTest, AMenuClickThatRebuildsTheMenuBarDoesNotUseTheDeletedMenus) {
     main_.Show();
     main_.mnuFile.SetVisible(true);
@@ -544,13 +509,13 @@ TEST_F(FormsRuntimeTest, AMenuClickThatRebuildsTheMenuBarDoesNotUseTheDeletedMen
         DrawMenuBar(hWnd);
         ++rebuilt;
     };
-    QMenu* menu = OpenBarEntry(BarOf(main_), "&File");
+    PopupWindow* menu = OpenBarEntry(BarOf(main_), "&File");
     ASSERT_NE(menu, nullptr);
-    QAction* item = ActionNamed(menu->actions(), "&Open\tCtrl+O");
-    ASSERT_NE(item, nullptr);
+    const int item = menu->RowNamed("&Open\tCtrl+O");
+    ASSERT_GE(item, 0);
 
     ClickEntry(menu, item);  // as a person clicks, with the mouse
-    EXPECT_EQ(rebuilt, 0) << "not from inside the signal";
+    EXPECT_EQ(rebuilt, 0) << "not from inside the click";
     Settle();
 
     EXPECT_EQ(rebuilt, 1);

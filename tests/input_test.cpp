@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -48,7 +46,7 @@ MenuBarWidget* Bar() {
 }
 
 // Opens the popups along the path on the screen's menu bar; returns the innermost, open.
-QMenu* OpenOnScreen(const std::vector<QString>& path) {
+PopupWindow* OpenOnScreen(const std::vector<QString>& path) {
     return TestSupport::OpenOnScreen(Bar(), path);
 }
 
@@ -56,11 +54,11 @@ QMenu* OpenOnScreen(const std::vector<QString>& path) {
 void BurstOnItem(const std::vector<QString>& path, int clicks) {
     std::vector<QString> popups = path;
     popups.pop_back();
-    QMenu* menu = OpenOnScreen(popups);
+    PopupWindow* menu = OpenOnScreen(popups);
     ASSERT_NE(menu, nullptr);
-    QAction* item = ActionNamed(menu->actions(), path.back());
-    ASSERT_NE(item, nullptr);
-    Burst(menu->windowHandle(), menu->actionGeometry(item).center(), clicks);
+    const int item = menu->RowNamed(path.back());
+    ASSERT_GE(item, 0);
+    Burst(menu->windowHandle(), menu->RowRect(item).center(), clicks);
 }
 
 void BurstOnButton(const QString& caption, int clicks) {
@@ -70,9 +68,10 @@ void BurstOnButton(const QString& caption, int clicks) {
     Burst(window, window->mapFromGlobal(button->mapToGlobal(button->rect().center())), clicks);
 }
 
-// The popup Submenu_01 opened last, closed now (the bar keeps it for the next opening); nullptr
-// once it is gone.
-QPointer<QMenu> closedPopup;
+// The popup Submenu_01 opened last, closed now (the bar keeps its window for the next opening),
+// and where Item_01 was in it; nullptr once it is gone.
+QPointer<PopupWindow> closedPopup;
+QPoint closedItemAt;
 
 // A screen reader's Press on Item_01: on the bar's entry Submenu_01, which opens its popup, then
 // on the item in it.
@@ -80,9 +79,8 @@ void AccessiblePressItem() {
     const int entry = BarEntryNamed(Bar(), "Submenu_01");
     ASSERT_GE(entry, 0);
     ASSERT_TRUE(AccessiblePress(Bar(), entry));
-    if (QMenu* menu = Bar()->OpenPopup()) {
-        const int index =
-            static_cast<int>(menu->actions().indexOf(ActionNamed(menu->actions(), "Item_01")));
+    if (PopupWindow* menu = Bar()->OpenPopup()) {
+        const int index = menu->RowNamed("Item_01");
         ASSERT_GE(index, 0);
         ASSERT_TRUE(AccessiblePress(menu, index));
     }
@@ -94,9 +92,7 @@ void BurstWhereTheItemWas(int clicks) {
     if (closedPopup.isNull() || closedPopup->windowHandle() == nullptr) {
         return;
     }
-    Burst(closedPopup->windowHandle(),
-          closedPopup->actionGeometry(ActionNamed(closedPopup->actions(), "Item_01")).center(),
-          clicks);
+    Burst(closedPopup->windowHandle(), closedItemAt, clicks);
 }
 
 std::vector<std::string> Seen() {
@@ -120,6 +116,7 @@ class InputTest : public ProgramFixture {
         ASSERT_EQ(Tree(), "Submenu_01{Item_01=mnu}");
         closedPopup = OpenOnScreen({"Submenu_01"});
         ASSERT_FALSE(closedPopup.isNull());
+        closedItemAt = closedPopup->RowRect(closedPopup->RowNamed("Item_01")).center();
         closedPopup->hide();
         Settle();
         ClearSeenModals();
@@ -204,12 +201,12 @@ TEST_F(InputTest, ADoubleOrTripleClickOnAMenuItemGivesOneCommand) {
 TEST_F(InputTest, AClickAfterThePopupClosedGoesToWhatIsUnderTheMouse) {
     QPushButton* add = MainButton(kAddItem);
     const QPoint onButton = add->mapToGlobal(add->rect().center());
-    QMenu* menu = OpenBarEntry(Bar(), "Submenu_01");
+    PopupWindow* menu = OpenBarEntry(Bar(), "Submenu_01");
     ASSERT_NE(menu, nullptr);
-    QAction* item = ActionNamed(menu->actions(), "Item_01");
-    ASSERT_NE(item, nullptr);
-    menu->move(onButton - menu->actionGeometry(item).center());
-    ASSERT_EQ(menu->actionAt(menu->mapFromGlobal(onButton)), item);
+    const int item = menu->RowNamed("Item_01");
+    ASSERT_GE(item, 0);
+    menu->move(onButton - menu->RowRect(item).center());
+    ASSERT_EQ(menu->RowAt(menu->mapFromGlobal(onButton)), item);
 
     QSignalSpy clicked(add, &QPushButton::clicked);
     AnswerNextModal(DialogChoose(kDelete));

@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 #include <sstream>
@@ -99,9 +97,8 @@ class KeyboardTest : public ProgramFixture {
     // "&Edit / &Edit: &Copy"; "-" for nothing.
     std::string MenuState() const {
         std::string state = ActiveBarText(Bar()) + " / ";
-        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            state += popup->title().toStdString() + ": " +
-                     (popup->activeAction() ? popup->activeAction()->text().toStdString() : "-");
+        if (PopupWindow* popup = KeyboardPopup()) {
+            state += popup->Title().toStdString() + ": " + CurrentText(popup);
         } else {
             state += "-";
         }

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <string>
@@ -19,6 +18,7 @@
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/runtime_internal.h"
 #include "platform/window_service/window_service.h"
+#include "tests/support/clicks.h"
 #include "tests/support/menu_bar.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/widgets.h"
@@ -108,8 +108,11 @@ class MenuBarWidgetTest : public ::testing::Test {
     MenuBarWidget* Bar() { return ScreenMenuBarOf(form_.hWnd()); }
 
     static void Type(int key) {
-        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                            : QApplication::focusWidget();
+        QWidget* target = QApplication::activePopupWidget();
+        if (!target) {
+            target = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                 : QApplication::activeWindow();
+        }
         ASSERT_NE(target, nullptr);
         QTest::keyClick(target, static_cast<Qt::Key>(key));
         Settle();
@@ -233,7 +236,7 @@ TEST_F(MenuBarWidgetTest, TheArrowsStepThroughTheEntriesInOrderAcrossRows) {
     EXPECT_EQ(bar->ActiveEntry(), firstOfRow - 1);
     EXPECT_LT(bar->EntryRect(firstOfRow - 1).top(), bar->EntryRect(firstOfRow).top());
     ASSERT_NE(bar->OpenPopup(), nullptr);
-    EXPECT_EQ(bar->OpenPopup()->title().toStdString(), CaptionOf(firstOfRow - 1));
+    EXPECT_EQ(bar->OpenPopup()->Title().toStdString(), CaptionOf(firstOfRow - 1));
     Type(Qt::Key_Escape);
     Type(Qt::Key_Escape);
     EXPECT_EQ(bar->ActiveEntry(), -1);
@@ -253,15 +256,14 @@ TEST_F(MenuBarWidgetTest, APopupOpenedFromTheKeyboardHighlightsItsFirstEntryWith
     SetMenu(form_.hWnd(), bar);
     Settle();
     Type(Qt::Key_F10);
-    QMenu* open = Bar()->OpenPopup();
+    PopupWindow* open = Bar()->OpenPopup();
     ASSERT_NE(open, nullptr);
-    ASSERT_NE(open->activeAction(), nullptr);
-    EXPECT_EQ(open->activeAction()->text().toStdString(), "Inner");
+    ASSERT_GE(open->Current(), 0);
+    EXPECT_EQ(CurrentText(open), "Inner");
     EXPECT_EQ(QApplication::activePopupWidget(), open);
     Type(Qt::Key_Right);
     ASSERT_NE(QApplication::activePopupWidget(), open);
-    EXPECT_EQ(qobject_cast<QMenu*>(QApplication::activePopupWidget())->title().toStdString(),
-              "Inner");
+    EXPECT_EQ(KeyboardPopup()->Title().toStdString(), "Inner");
 }
 
 // The mouse over another entry while a popup is open moves the popup there.
@@ -279,7 +281,7 @@ TEST_F(MenuBarWidgetTest, TheMouseOverAnotherEntryMovesTheOpenPopupThere) {
     Settle();
     ASSERT_NE(bar->OpenPopup(), nullptr);
     EXPECT_EQ(bar->ActiveEntry(), last);
-    EXPECT_EQ(bar->OpenPopup()->title().toStdString(), CaptionOf(last));
+    EXPECT_EQ(bar->OpenPopup()->Title().toStdString(), CaptionOf(last));
 }
 
 // Rows that would make the window taller than the screen's available area are not made: the
@@ -308,22 +310,148 @@ TEST_F(MenuBarWidgetTest, EntriesBeyondTheScreensHeightAreBehindTheOverflowEntry
     EXPECT_LT(bar->rect().bottom() - overflow.bottom(), overflow.height()) << "on the last row";
     EXPECT_GT(overflow.top(), bar->EntryRect(0).top());
 
-    QMenu* more = bar->OpenOverflow();
+    PopupWindow* more = bar->OpenOverflow();
     ASSERT_NE(more, nullptr);
     const std::vector<std::string> all = BarTexts(bar);
-    std::vector<std::string> behind;
-    for (QAction* action : more->actions()) {
-        behind.push_back(action->text().toStdString());
-    }
-    EXPECT_EQ(behind, std::vector<std::string>(all.begin() + bar->ShownCount(), all.end()));
+    EXPECT_EQ(RowTexts(more), std::vector<std::string>(all.begin() + bar->ShownCount(), all.end()));
     // Its entries open their popups like the bar's own.
-    QMenu* nested = more->actions().back()->menu();
+    PopupWindow* nested = more->OpenRow(more->RowCount() - 1);
     ASSERT_NE(nested, nullptr);
-    emit nested->aboutToShow();
-    ASSERT_EQ(nested->actions().size(), 1);
-    EXPECT_EQ(nested->actions().front()->text(), "Item");
-    // A reader still finds every entry.
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar)->childCount(), popups);
+    EXPECT_EQ(RowTexts(nested), std::vector<std::string>{"Item"});
+    // A reader still finds every entry: those on the rows, and the rest in the overflow entry's
+    // popup, the overflow entry's child while it is open.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_EQ(reader->childCount(), bar->ShownCount() + 1);
+    QAccessibleInterface* overflowEntry = reader->child(bar->ShownCount());
+    ASSERT_EQ(overflowEntry->childCount(), 1);
+    EXPECT_EQ(overflowEntry->child(0)->childCount(), popups - bar->ShownCount());
+}
+
+// The commands the bar's window receives, through a procedure installed before the form's.
+std::vector<int> barCommands;
+LONG_PTR formProc = 0;
+LRESULT RecordCommand(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_COMMAND) {
+        barCommands.push_back(static_cast<int>(wParam));
+    }
+    return CallWindowProcA(reinterpret_cast<WNDPROC>(formProc), hWnd, uMsg, wParam, lParam);
+}
+
+// 400 popups on the bar: the overflow popup is taller than the screen and scrolls inside it.
+// Every entry in it is reached by the mouse (the overflow entry clicked, the row scrolled into
+// view by the arrows, its popup and item clicked) and by the keyboard (F10, Left to the overflow
+// entry, End or Down to the row, Right, Enter), and no popup is ever outside the screen.
+TEST_F(MenuBarWidgetTest, EveryEntryOfATallOverflowPopupIsReachedByMouseAndKeyboard) {
+    const int popups = 400;
+    SetBar(popups);
+    MenuBarWidget* bar = Bar();
+    const int shown = bar->ShownCount();
+    ASSERT_LT(shown, popups);
+    const QRect screen = window_->screen()->availableGeometry();
+    formProc =
+        SetWindowLongA(form_.hWnd(), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordCommand));
+    barCommands.clear();
+    const auto onScreen = [&] {
+        PopupCascade* cascade = bar->Popups();
+        for (int level = 0; level < cascade->Depth(); ++level) {
+            if (PopupWindow* window = cascade->WindowOf(level);
+                window && !screen.contains(window->geometry())) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int entry = shown; entry < popups; ++entry) {
+        SCOPED_TRACE(entry);
+        const int row = entry - shown;
+        // By the mouse.
+        ClickAt(bar, bar->OverflowRect().center());
+        PopupWindow* more = KeyboardPopup();
+        ASSERT_NE(more, nullptr);
+        ASSERT_EQ(more->RowCount(), popups - shown);
+        if (more->RowRect(row).isEmpty()) {
+            // A spin of the wheel over it, as far as the row (three rows a notch); then the
+            // arrow the last rows.
+            const int top = bar->Popups()->LevelAt(0).top;
+            const int notches = std::max(0, (row - top) / 3 - 1);
+            const QPointF at(more->rect().center());
+            QWheelEvent wheel(at, more->mapToGlobal(at), {}, QPoint(0, -120 * notches),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(more, &wheel);
+        }
+        while (more->RowRect(row).isEmpty()) {
+            const QRect arrow = more->DownArrow();
+            ASSERT_FALSE(arrow.isEmpty()) << "a row out of view, and no arrow to scroll to it";
+            ClickAt(more, arrow.center());
+        }
+        ASSERT_TRUE(onScreen());
+        ClickAt(more, more->RowRect(row).center());
+        PopupWindow* nested = KeyboardPopup();
+        ASSERT_NE(nested, more);
+        ASSERT_TRUE(onScreen());
+        ClickAt(nested, nested->RowRect(0).center());
+        Settle();
+        const size_t perEntry = WhyTestKeysCannotWalkMenus().isEmpty() ? 2 : 1;
+        ASSERT_EQ(barCommands.size(), perEntry * static_cast<size_t>(row) + 1);
+        ASSERT_EQ(barCommands.back(), 100 + entry);
+        // By the keyboard (not on Wayland: see WhyTestKeysCannotWalkMenus).
+        if (!WhyTestKeysCannotWalkMenus().isEmpty()) {
+            continue;
+        }
+        ASSERT_TRUE(WaitUntilActive(window_));
+        Type(Qt::Key_F10);
+        Type(Qt::Key_Left);
+        ASSERT_EQ(bar->ActiveEntry(), shown);
+        // Home, PageDown while a page fits before the row, then Down.
+        Type(Qt::Key_Home);
+        const int page = bar->Popups()->LevelAt(0).rows - 1;
+        for (int steps = 0; KeyboardPopup()->Current() + page <= row && steps < popups; ++steps) {
+            QTest::keyClick(KeyboardPopup(), Qt::Key_PageDown);
+        }
+        for (int steps = 0; KeyboardPopup()->Current() < row && steps < popups; ++steps) {
+            QTest::keyClick(KeyboardPopup(), Qt::Key_Down);
+        }
+        Settle();
+        ASSERT_EQ(KeyboardPopup()->Current(), row);
+        ASSERT_FALSE(KeyboardPopup()->RowRect(row).isEmpty()) << "the highlighted row is in view";
+        Type(Qt::Key_Right);
+        ASSERT_TRUE(onScreen());
+        Type(Qt::Key_Return);
+        ASSERT_EQ(barCommands.size(), static_cast<size_t>(2 * row + 2));
+        ASSERT_EQ(barCommands.back(), 100 + entry);
+        ASSERT_TRUE(WaitUntilActive(window_));
+    }
+    SetWindowLongA(form_.hWnd(), GWL_WNDPROC, formProc);
+}
+
+// A caption's marked letter reaches the entries in the overflow popup too: Alt with it opens that
+// entry's popup in the overflow popup, and in the overflow popup the letter alone does.
+TEST_F(MenuBarWidgetTest, AltAndALetterOpensAnEntryInTheOverflowPopup) {
+    if (const QString why = WhyTestKeysCannotWalkMenus(); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    const HMENU hBar = SetBar(300);
+    const HMENU qux = CreatePopupMenu();
+    AppendMenuA(qux, MF_STRING, 900, "Inside");
+    AppendMenuA(hBar, MF_POPUP, PopupItemId(qux), "&Qux");
+    DrawMenuBar(form_.hWnd());
+    Settle();
+    MenuBarWidget* bar = Bar();
+    ASSERT_LT(bar->ShownCount(), bar->EntryCount() - 1) << "Qux is in the overflow";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
+    Settle();
+    ASSERT_NE(KeyboardPopup(), nullptr);
+    EXPECT_EQ(KeyboardPopup()->Title().toStdString(), "&Qux");
+    EXPECT_EQ(CurrentText(KeyboardPopup()), "Inside");
+    EXPECT_EQ(bar->ActiveEntry(), bar->ShownCount()) << "the overflow entry is highlighted";
+    Type(Qt::Key_Escape);
+    ASSERT_NE(KeyboardPopup(), nullptr);
+    EXPECT_EQ(KeyboardPopup()->Title().toStdString(), "\u00bb");
+    EXPECT_EQ(CurrentText(KeyboardPopup()), "&Qux");
+    Type(Qt::Key_Home);
+    Type(Qt::Key_Q);
+    ASSERT_NE(KeyboardPopup(), nullptr);
+    EXPECT_EQ(KeyboardPopup()->Title().toStdString(), "&Qux");
 }
 
 // The program's own window after "Add Item to Menu Bar" eleven times: three rows of popups

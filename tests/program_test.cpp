@@ -2,10 +2,8 @@
 // menu bar and the action dialog, the window hook on its own, and the program's end.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QImage>
-#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -80,14 +78,14 @@ std::vector<std::string> ScreenTopLevel() {
 
 // Opens the popups along the path on the screen's menu bar, as a person would; returns the
 // innermost popup (open) or nullptr.
-QMenu* OpenOnScreen(const std::vector<QString>& path) {
+PopupWindow* OpenOnScreen(const std::vector<QString>& path) {
     return TestSupport::OpenOnScreen(ScreenMenuBar(), path);
 }
 
 std::vector<std::string> ScreenPopup(const std::vector<QString>& path) {
     std::vector<std::string> texts;
-    if (QMenu* menu = OpenOnScreen(path)) {
-        texts = Texts(menu->actions());
+    if (PopupWindow* menu = OpenOnScreen(path)) {
+        texts = RowTexts(menu);
         menu->hide();
     }
     if (MenuBarWidget* bar = ScreenMenuBar(); bar && bar->OpenPopup()) {
@@ -102,12 +100,12 @@ std::vector<std::string> ScreenPopup(const std::vector<QString>& path) {
 bool ClickOnScreen(std::vector<QString> path) {
     const QString item = path.back();
     path.pop_back();
-    QMenu* menu = OpenOnScreen(path);
-    QAction* action = menu ? ActionNamed(menu->actions(), item) : nullptr;
-    if (!action) {
+    PopupWindow* menu = OpenOnScreen(path);
+    const int row = menu ? menu->RowNamed(item) : -1;
+    if (row < 0) {
         return false;
     }
-    ClickEntry(menu, action);
+    ClickEntry(menu, row);
     return true;
 }
 

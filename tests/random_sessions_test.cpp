@@ -18,12 +18,10 @@
 //   ORVANE_SOAK=1             ten seeds of 10,000 steps each
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -46,7 +44,6 @@
 #include "platform/forms_runtime/event_boundary.h"
 #include "platform/qt/debug_window.h"
 #include "platform/qt/runtime_internal.h"
-#include "platform/qt/service_menu.h"
 #include "platform/window_service/window_service_audit.h"
 #include "tests/reference_model.h"
 #include "tests/session_steps.h"
@@ -148,12 +145,6 @@ std::vector<std::string> Captions(const std::vector<Entry>& menu) {
         captions.push_back(entry.caption);
     }
     return captions;
-}
-
-// The popup a screen entry opens (0 for a plain item).
-uint32_t ShownPopup(QAction* action) {
-    auto* menu = qobject_cast<Forms::QtRendering::ServiceMenu*>(action->menu());
-    return menu ? menu->Handle().value : 0;
 }
 
 // The title a window shows (Qt's "[*]" placeholder already worked out).
@@ -360,13 +351,13 @@ class StepPlayer {
     // to its item first, as a person does, and they must show the tree as it is.
     void Begin(const Step& step, const std::vector<Entry>& bar) {
         played_ = {};
-        action_ = nullptr;
+        row_ = -1;
         barItem_ = -1;
         opened_.clear();
         if (step.kind != Step::Kind::Add &&
             (step.delivery == Delivery::Screen || step.delivery == Delivery::Mouse ||
              step.delivery == Delivery::Burst)) {
-            action_ = OpenPathOnScreen(step.path, bar, played_.problems);
+            row_ = OpenPathOnScreen(step.path, bar, played_.problems);
         }
     }
 
@@ -445,40 +436,38 @@ class StepPlayer {
                 Forms::QtRendering::PostMessageQueued(hWnd, WM_COMMAND, step.wParam, 0);
                 break;
             case Delivery::Screen:
-                if (action_) {
+                if (OnPopup()) {
+                    // Chosen as Enter chooses the highlighted item.
                     ++tally_.onScreen;
-                    action_->trigger();
+                    opened_.back()->Cascade()->Choose(opened_.back()->Level(), row_);
                 } else if (barItem_ >= 0) {
                     ++tally_.onScreen;
                     ScreenMenuBar()->Trigger(barItem_);
                 }
-                std::for_each(opened_.rbegin(), opened_.rend(), [](QMenu* menu) { menu->hide(); });
+                ClosePopups(ScreenMenuBar());
                 break;
             case Delivery::Burst:
                 // An item of a popup; one on the bar itself is clicked once, below.
-                if (action_ && !opened_.empty()) {
+                if (OnPopup()) {
                     ++tally_.onScreen;
                     ++tally_.bursts;
                     // The burst is handled through to its last modal window, meanwhile the bar
                     // may let go of the popups it closed.
-                    const std::vector<QPointer<QMenu>> popups(opened_.begin(), opened_.end());
-                    QMenu* menu = opened_.back();
-                    Burst(menu->windowHandle(),
-                          menu->actionGeometry(action_).intersected(menu->rect()).center(),
-                          generator_.BurstClicks());
-                    // NOLINTNEXTLINE(modernize-loop-convert): no views::reverse in clang 14
-                    for (auto popup = popups.rbegin(); popup != popups.rend(); ++popup) {
-                        if (*popup) {
-                            (*popup)->hide();
-                        }
+                    PopupWindow* menu = opened_.back();
+                    if (menu->RowRect(row_).isEmpty()) {
+                        menu->Cascade()->Scroll(menu->Level(),
+                                                row_ - menu->Cascade()->LevelAt(menu->Level()).top);
                     }
+                    Burst(menu->windowHandle(), menu->RowRect(row_).center(),
+                          generator_.BurstClicks());
+                    ClosePopups(ScreenMenuBar());
                     break;
                 }
                 [[fallthrough]];
             case Delivery::Mouse:
-                if (action_) {
+                if (OnPopup()) {
                     ++tally_.onScreen;
-                    ClickEntry(opened_.back(), action_);
+                    ClickEntry(opened_.back(), row_);
                 } else if (barItem_ >= 0) {
                     // An item on the menu bar itself (put there next to a popup entry by the
                     // stray command -1) is clicked on the bar.
@@ -486,7 +475,7 @@ class StepPlayer {
                     ClickEntry(ScreenMenuBar(), barItem_);
                 }
                 // A click on an item closes the whole chain of popups; make sure of it.
-                std::for_each(opened_.rbegin(), opened_.rend(), [](QMenu* menu) { menu->hide(); });
+                ClosePopups(ScreenMenuBar());
                 break;
         }
         WaitUntilAnswered(10000);
@@ -546,11 +535,10 @@ class StepPlayer {
                 // The bar's first entry, and an item of the popup if that opens.
                 if (MenuBarWidget* bar = ScreenMenuBar(); bar && bar->EntryCount() > 0) {
                     AccessiblePress(bar, 0);
-                    if (QMenu* popup = bar->OpenPopup()) {
-                        const QList<QAction*> actions = popup->actions();
-                        for (qsizetype i = 0; i < actions.size(); ++i) {
-                            if (!actions[i]->menu()) {
-                                AccessiblePress(popup, static_cast<int>(i));
+                    if (PopupWindow* popup = bar->OpenPopup()) {
+                        for (int row = 0; row < popup->RowCount(); ++row) {
+                            if (!popup->RowPopup(row)) {
+                                AccessiblePress(popup, row);
                                 break;
                             }
                         }
@@ -566,108 +554,107 @@ class StepPlayer {
     }
 
     // Opens the popups down to the item's menu (`opened_`), checking each against the model's
-    // tree; returns the item's action, or nullptr. An item on the bar itself has no action: its
-    // position on the bar goes to `barItem_`. An entry that the bar's rows have no room for is
-    // reached through the bar's overflow popup.
-    QAction* OpenPathOnScreen(const std::vector<int>& path, const std::vector<Entry>& model,
-                              std::vector<std::string>& problems) {
+    // tree; returns the item's row in the innermost popup opened, or -1. An item on the bar
+    // itself has no row: its position on the bar goes to `barItem_`. An entry that the bar's rows
+    // have no room for is reached through the bar's overflow popup.
+    int OpenPathOnScreen(const std::vector<int>& path, const std::vector<Entry>& model,
+                         std::vector<std::string>& problems) {
         MenuBarWidget* bar = ScreenMenuBar();
         if (!bar || !bar->isVisible()) {
             problems.push_back("the screen shows no menu bar");
-            return nullptr;
+            return -1;
         }
         if (BarTexts(bar) != Captions(model)) {
             problems.push_back("on screen, level 0: the texts are not the captions");
-            return nullptr;
+            return -1;
         }
         const int top = path.front();
         const Entry& topEntry = model[static_cast<size_t>(top)];
         if (bar->EntryAt(top).popup.value != (topEntry.popup ? topEntry.handle : 0)) {
             problems.push_back("on screen, level 0: entry " + std::to_string(top) +
                                " does not open the popup it stands for");
-            return nullptr;
+            return -1;
         }
         if (path.size() == 1 && top < bar->ShownCount()) {
             barItem_ = top;
-            return nullptr;
+            return -1;
         }
-        QList<QAction*> actions;
-        const std::vector<Entry>* menu = &model;
-        size_t level = 0;
         if (top >= bar->ShownCount()) {
             // The overflow popup holds the bar's entries from the first it has no room for.
-            QMenu* overflow = bar->OpenOverflow();
+            PopupWindow* overflow = bar->OpenOverflow();
             if (!overflow) {
                 problems.push_back("on screen: entry " + std::to_string(top) + " is out of reach");
-                return nullptr;
+                return -1;
             }
             opened_.push_back(overflow);
-            actions = overflow->actions();
-            const auto shown = static_cast<qsizetype>(bar->ShownCount());
-            const std::vector<std::string> captions = Captions(*menu);
-            if (Texts(actions) !=
-                std::vector<std::string>(captions.begin() + shown, captions.end())) {
+            const auto shown = static_cast<size_t>(bar->ShownCount());
+            const std::vector<std::string> captions = Captions(model);
+            if (RowTexts(overflow) !=
+                std::vector<std::string>(captions.begin() + static_cast<std::ptrdiff_t>(shown),
+                                         captions.end())) {
                 problems.push_back("on screen, overflow: the texts are not the captions");
-                return nullptr;
+                return -1;
             }
-            QAction* action = actions[top - shown];
+            const int row = top - bar->ShownCount();
             if (path.size() == 1) {
-                return action;
+                return row;
             }
-            if (!action->menu()) {
-                problems.push_back("on screen: no popup under " + action->text().toStdString());
-                return nullptr;
+            PopupWindow* nested = overflow->OpenRow(row);
+            if (!nested) {
+                problems.push_back("on screen: no popup under " +
+                                   overflow->RowCaption(row).toStdString());
+                return -1;
             }
-            action->menu()->popup(overflow->mapToGlobal(QPoint(40, 0)));
-            opened_.push_back(action->menu());
+            opened_.push_back(nested);
         } else {
-            QMenu* popup = bar->Open(top);
+            PopupWindow* popup = bar->Open(top);
             if (!popup) {
                 problems.push_back("on screen: no popup under " +
                                    bar->EntryText(top).toStdString());
-                return nullptr;
+                return -1;
             }
             opened_.push_back(popup);
         }
-        actions = opened_.back()->actions();
-        menu = &topEntry.entries;
-        QPoint at = opened_.back()->mapToGlobal(QPoint(40, 0));
-        for (level = 1; level < path.size(); ++level) {
+        const std::vector<Entry>* menu = &topEntry.entries;
+        for (size_t level = 1; level < path.size(); ++level) {
             const std::string where = "on screen, level " + std::to_string(level);
-            if (Texts(actions) != Captions(*menu)) {
+            PopupWindow* popup = opened_.back();
+            if (RowTexts(popup) != Captions(*menu)) {
                 problems.push_back(where + ": the texts are not the captions");
-                return nullptr;
+                return -1;
             }
-            QAction* action = actions[path[level]];
-            const Entry& entry = (*menu)[static_cast<size_t>(path[level])];
-            if (ShownPopup(action) != (entry.popup ? entry.handle : 0)) {
-                problems.push_back(where + ": entry " + std::to_string(path[level]) +
+            const int row = path[level];
+            const Entry& entry = (*menu)[static_cast<size_t>(row)];
+            if (popup->RowPopup(row).value != (entry.popup ? entry.handle : 0)) {
+                problems.push_back(where + ": entry " + std::to_string(row) +
                                    " does not open the popup it stands for");
-                return nullptr;
+                return -1;
             }
             if (level + 1 == path.size()) {
-                return action;
+                return row;
             }
-            QMenu* popup = action->menu();
-            if (!popup) {
-                problems.push_back(where + ": no popup under " + action->text().toStdString());
-                return nullptr;
+            PopupWindow* nested = popup->OpenRow(row);
+            if (!nested) {
+                problems.push_back(where + ": no popup under " +
+                                   popup->RowCaption(row).toStdString());
+                return -1;
             }
-            popup->popup(at);
-            opened_.push_back(popup);
-            at += QPoint(40, 0);
-            actions = popup->actions();
+            opened_.push_back(nested);
             menu = &entry.entries;
         }
-        return nullptr;
+        return -1;
     }
+
+    // The item to give is on a popup (its row in the innermost one opened).
+    bool OnPopup() const { return row_ >= 0 && !opened_.empty(); }
 
     Sessions::StepGenerator& generator_;
     Tally& tally_;
     Played played_;
-    // The screen's popups opened on the way to the item, its action or its place on the bar.
-    std::vector<QMenu*> opened_;
-    QAction* action_ = nullptr;
+    // The screen's popups opened on the way to the item, its row in the innermost one or its
+    // place on the bar.
+    std::vector<PopupWindow*> opened_;
+    int row_ = -1;
     int barItem_ = -1;
 };
 

@@ -38,7 +38,7 @@ class Rng {
 enum class Delivery {
     Send,    // SendMessageA inside the event boundary, as the window system dispatches it
     Post,    // queued for the window, as the screen's menus deliver it
-    Screen,  // the real QAction of the screen's menu bar, its popups opened on the way
+    Screen,  // chosen in the screen's popups as Enter chooses it, the popups opened on the way
     Mouse,   // the same popups opened, and the mouse pressed and released on the item
     Burst,   // the same popups opened, and two or three quick clicks on the item at once
 };

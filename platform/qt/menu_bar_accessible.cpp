@@ -1,5 +1,11 @@
+// What a screen reader is told about the screen's menu bar: a menu bar whose children are the
+// entries on its rows and, when some have no room there, the overflow entry ("»") whose popup
+// holds them; each a menu item named by its caption without the mnemonic's '&', saying whether
+// it opens a popup, and with that popup as its child while it is open. The entries are no
+// widgets, so each gets an interface of its own, made when a reader first asks for it.
 #include "platform/qt/menu_bar_accessible.h"
 
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <vector>
@@ -7,6 +13,7 @@
 #include "platform/qt/input_guard.h"
 #include "platform/qt/menu_bar_widget.h"
 #include "platform/qt/menu_captions.h"
+#include "platform/qt/popup_cascade.h"
 
 namespace Forms::QtRendering {
 
@@ -16,15 +23,25 @@ class EntryAccessible final : public QAccessibleInterface, public QAccessibleAct
   public:
     EntryAccessible(MenuBarWidget* bar, int index) : bar_(bar), index_(index) {}
 
-    bool isValid() const override { return bar_ && index_ < bar_->EntryCount(); }
+    bool isValid() const override { return bar_ && index_ < bar_->SlotCount(); }
+    bool IsOverflow() const { return bar_ && index_ == bar_->ShownCount(); }
+    // The popup it opens, while that is open.
+    PopupWindow* Popup() const {
+        return isValid() && bar_->PopupSlot() == index_ ? bar_->OpenPopup() : nullptr;
+    }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return bar_ ? bar_->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
         return bar_ ? QAccessible::queryAccessibleInterface(bar_.data()) : nullptr;
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* child(int index) const override {
+        PopupWindow* popup = index == 0 ? Popup() : nullptr;
+        return popup ? QAccessible::queryAccessibleInterface(popup) : nullptr;
+    }
+    int childCount() const override { return Popup() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child == this->child(0) ? 0 : -1;
+    }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* focusChild() const override { return nullptr; }
 
@@ -32,7 +49,7 @@ class EntryAccessible final : public QAccessibleInterface, public QAccessibleAct
         if (!isValid() || t != QAccessible::Name) {
             return {};
         }
-        return WithoutMnemonics(bar_->EntryText(index_));
+        return IsOverflow() ? QString(QChar(0x00BB)) : WithoutMnemonics(bar_->EntryText(index_));
     }
     void setText(QAccessible::Text, const QString&) override {}
 
@@ -40,8 +57,7 @@ class EntryAccessible final : public QAccessibleInterface, public QAccessibleAct
         if (!isValid()) {
             return {};
         }
-        const QRect place =
-            bar_->EntryRect(index_).isEmpty() ? bar_->OverflowRect() : bar_->EntryRect(index_);
+        const QRect place = IsOverflow() ? bar_->OverflowRect() : bar_->EntryRect(index_);
         return QRect(bar_->mapToGlobal(place.topLeft()), place.size());
     }
     QAccessible::Role role() const override { return QAccessible::MenuItem; }
@@ -53,8 +69,10 @@ class EntryAccessible final : public QAccessibleInterface, public QAccessibleAct
         }
         state.focusable = true;
         state.focused = bar_->ActiveEntry() == index_;
-        state.hasPopup = static_cast<bool>(bar_->EntryAt(index_).popup);
-        state.offscreen = index_ >= bar_->ShownCount();
+        state.hasPopup = IsOverflow() || static_cast<bool>(bar_->EntryAt(index_).popup);
+        state.expanded = Popup() != nullptr;
+        // Qt's AT-SPI bridge (6.4) does not pass has-popup on; expandable it does.
+        state.expandable = state.hasPopup;
         return state;
     }
 
@@ -68,7 +86,9 @@ class EntryAccessible final : public QAccessibleInterface, public QAccessibleAct
         if (!isValid() || name != pressAction() || DisabledByModal(bar_)) {
             return;
         }
-        if (bar_->EntryAt(index_).popup) {
+        if (IsOverflow()) {
+            bar_->OpenOverflow();
+        } else if (bar_->EntryAt(index_).popup) {
             bar_->Open(index_);
         } else {
             bar_->Trigger(index_);
@@ -92,7 +112,7 @@ class BarAccessible final : public QAccessibleWidget {
     BarAccessible(const BarAccessible&) = delete;
     BarAccessible& operator=(const BarAccessible&) = delete;
 
-    int childCount() const override { return Bar()->EntryCount(); }
+    int childCount() const override { return Bar()->SlotCount(); }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount()) {
             return nullptr;
@@ -118,11 +138,11 @@ class BarAccessible final : public QAccessibleWidget {
                 return child(i);
             }
         }
-        return nullptr;
+        return Bar()->OverflowRect().contains(at) ? child(Bar()->ShownCount()) : nullptr;
     }
     QAccessibleInterface* focusChild() const override {
         const int active = Bar()->ActiveEntry();
-        return active >= 0 && active < Bar()->ShownCount() ? child(active) : nullptr;
+        return active >= 0 && active < Bar()->SlotCount() ? child(active) : nullptr;
     }
 
   private:

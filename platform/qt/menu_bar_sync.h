@@ -2,7 +2,7 @@
 // and menu service: SetMenu and DrawMenuBar bring the top level only (the bar's entries) in
 // step. Entries that show the same popup (or command) with the same caption stay as they are,
 // and only what differs is inserted, removed or retitled (see MenuBarWidget). Nothing here is a
-// second copy of the menus; the popups read theirs when they open (service_menu.h).
+// second copy of the menus; the popups read theirs while they are open (popup_cascade.h).
 #pragma once
 
 #include <QPointer>

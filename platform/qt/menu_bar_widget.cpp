@@ -1,11 +1,9 @@
 #include "platform/qt/menu_bar_widget.h"
 
 #include <QAccessible>
-#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -14,8 +12,9 @@
 #include <climits>
 
 #include "platform/qt/menu_bar_accessible.h"
+#include "platform/qt/menu_captions.h"
+#include "platform/qt/popup_cascade.h"
 #include "platform/qt/runtime_internal.h"
-#include "platform/qt/service_menu.h"
 
 namespace Forms::QtRendering {
 
@@ -25,15 +24,6 @@ namespace {
 const QString& OverflowCaption() {
     static const QString caption(QChar(0x00BB));
     return caption;
-}
-
-QAction* FirstChoosable(const QMenu* menu) {
-    for (QAction* action : menu->actions()) {
-        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
-            return action;
-        }
-    }
-    return nullptr;
 }
 
 // The letter a caption marks with '&' ("&&" is a plain '&'); a null QChar for none.
@@ -66,12 +56,26 @@ MenuBarWidget::MenuBarWidget(HWND hWnd, QWidget* window) : QWidget(window), hWnd
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     Remeasure();
-    // Alt, Alt with a marked letter, and the mouse over the bar while one of its popups is open
-    // reach other widgets first.
+    cascade_ = std::make_unique<PopupCascade>(hWnd, this);
+    cascade_->stepBar = [this](int delta) { Step(delta); };
+    cascade_->escaped = [this] { escaping_ = true; };
+    cascade_->closed = [this] { PopupClosed(); };
+    cascade_->barMouse = [this](QEvent::Type type, QPoint global) {
+        return BarMouseWhileOpen(type, global);
+    };
+    cascade_->openedFrom = [this]() -> QAccessibleInterface* {
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(this);
+        return bar && popupSlot_ >= 0 ? bar->child(popupSlot_) : nullptr;
+    };
+    // Alt and Alt with a marked letter reach other widgets first.
     qApp->installEventFilter(this);
 }
 
 MenuBarWidget::~MenuBarWidget() {
+    // The popups go first, telling the bar nothing more.
+    cascade_->closed = nullptr;
+    cascade_->Close();
+    cascade_.reset();
     if (qApp) {
         qApp->removeEventFilter(this);
     }
@@ -184,10 +188,9 @@ void MenuBarWidget::Splice(int first, int removed, std::vector<Entry> inserted) 
             index = -1;
         }
     };
-    if (popup_ && popupSlot_ >= first) {
+    if (cascade_->IsOpen() && popupSlot_ >= first) {
         ClosePopup();
     }
-    DropSpare();
     if (hadOverflow && active_ == oldShown) {
         active_ = -1;  // the overflow entry: where it goes is laid out anew
     }
@@ -221,8 +224,8 @@ void MenuBarWidget::Retitle(int index, std::string caption) {
     entry.caption = std::move(caption);
     const int width = Measure(entry.caption);
     ++changes_;
-    if (popup_ && popupSlot_ == index) {
-        popup_->setTitle(EntryText(index));
+    if (cascade_->IsOpen() && popupSlot_ == index) {
+        cascade_->Retitle(EntryText(index));
     }
     if (width != widths_[static_cast<size_t>(index)]) {
         widths_[static_cast<size_t>(index)] = width;
@@ -300,7 +303,7 @@ void MenuBarWidget::SetActive(int index) {
     active_ = index;
     update(before);
     update(SlotRect(active_));
-    if (index >= 0 && index < layout_.shown && QAccessible::isActive()) {
+    if (index >= 0 && index < SlotCount() && QAccessible::isActive()) {
         QAccessibleEvent focus(this, QAccessible::Focus);
         focus.setChild(index);
         QAccessible::updateAccessibility(&focus);
@@ -395,90 +398,71 @@ void MenuBarWidget::paintEvent(QPaintEvent* event) {
 
 // ---- Popups ---------------------------------------------------------------------------------
 
-QMenu* MenuBarWidget::OpenSlot(int slot, bool highlightFirst) {
+PopupWindow* MenuBarWidget::OpenPopup() const {
+    return popupSlot_ >= 0 ? cascade_->WindowOf(0) : nullptr;
+}
+
+PopupWindow* MenuBarWidget::OpenSlot(int slot, bool highlightFirst) {
     ClosePopup();
-    ServiceMenu* menu = nullptr;
-    bool made = true;
+    HMENU menu{};
+    int first = 0;
+    QString title;
     if (slot == layout_.shown && layout_.overflow) {
-        menu = new ServiceMenu(hWnd_, GetMenu(hWnd_), OverflowCaption(), this);
-        menu->ShowFrom(layout_.shown);
+        menu = GetMenu(hWnd_);
+        first = layout_.shown;
+        title = OverflowCaption();
     } else if (slot >= 0 && slot < layout_.shown && EntryAt(slot).popup) {
-        if (spare_ && spare_->Handle() == EntryAt(slot).popup) {
-            menu = spare_;
-            spare_ = nullptr;
-            made = false;
-            if (const QString caption = EntryText(slot); menu->title() != caption) {
-                menu->SetCaption(caption);
-            }
-        } else {
-            menu = new ServiceMenu(hWnd_, EntryAt(slot).popup, EntryText(slot), this);
-        }
+        menu = EntryAt(slot).popup;
+        title = EntryText(slot);
     } else {
         return nullptr;
     }
-    popup_ = menu;
     popupSlot_ = slot;
     SetActive(slot);
-    if (made) {
-        connect(menu, &QMenu::aboutToHide, this, [this, menu] { PopupClosed(menu); });
+    const QRect place = SlotRect(slot);
+    cascade_->Open(menu, first, title, QRect(mapToGlobal(place.topLeft()), place.size()),
+                   highlightFirst);
+    update(place);
+    return cascade_->WindowOf(0);
+}
+
+void MenuBarWidget::OpenEntry(int index, bool highlightFirst) {
+    if (index < layout_.shown) {
+        OpenSlot(index, highlightFirst);
+        return;
     }
-    menu->popup(mapToGlobal(SlotRect(slot).bottomLeft()));
-    // The first entry is highlighted as the Down key highlights it: QMenu::setActiveAction
-    // would also open the popup that entry stands for.
-    if (highlightFirst && popup_ == menu && !menu->activeAction() && FirstChoosable(menu)) {
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QCoreApplication::sendEvent(menu, &down);
+    if (!layout_.overflow || !OpenSlot(layout_.shown, false)) {
+        return;
     }
-    update(SlotRect(slot));
-    return menu;
+    // An entry in the overflow: its row of the overflow popup, and its own popup opened.
+    const int row = index - layout_.shown;
+    cascade_->Highlight(0, row, false);
+    if (EntryAt(index).popup) {
+        cascade_->OpenNested(0, highlightFirst);
+    }
 }
 
 void MenuBarWidget::ClosePopup() {
-    QPointer<QMenu> menu = popup_;
-    if (!menu) {
-        return;
-    }
-    popup_ = nullptr;
-    popupSlot_ = -1;
-    // The chain closes from its innermost popup out.
-    while (QWidget* open = QApplication::activePopupWidget()) {
-        if (!InMyChain(open) || open == menu) {
-            break;
-        }
-        open->close();
-    }
-    if (menu) {
-        menu->hide();
-        LetGo(static_cast<ServiceMenu*>(menu.data()));
-    }
-}
-
-// The last popup closed is kept for opening again: the same entry is opened again more often
-// than any other, and making a popup costs more than filling a small one.
-void MenuBarWidget::LetGo(ServiceMenu* menu) {
-    if (menu->Handle() == GetMenu(hWnd_)) {
-        menu->deleteLater();  // the overflow popup
-        return;
-    }
-    DropSpare();
-    spare_ = menu;
-}
-
-void MenuBarWidget::DropSpare() {
-    if (spare_) {
-        spare_->deleteLater();
-        spare_ = nullptr;
-    }
-}
-
-void MenuBarWidget::PopupClosed(QMenu* menu) {
-    if (menu != popup_) {
+    if (!cascade_->IsOpen()) {
+        popupSlot_ = -1;
         return;
     }
     const int slot = popupSlot_;
-    popup_ = nullptr;
     popupSlot_ = -1;
-    LetGo(static_cast<ServiceMenu*>(menu));
+    closingPopup_ = true;
+    cascade_->Close();
+    closingPopup_ = false;
+    update(SlotRect(slot));
+}
+
+// The cascade closed on its own: an item chosen, Esc on the bar's popup, a click elsewhere.
+void MenuBarWidget::PopupClosed() {
+    if (closingPopup_) {
+        return;
+    }
+    const int slot = popupSlot_;
+    popupSlot_ = -1;
+    update(SlotRect(slot));
     if (escaping_) {
         // Esc steps back to the bar, its entry highlighted; once the popup is gone, so that the
         // bar can take the keyboard.
@@ -493,26 +477,14 @@ void MenuBarWidget::PopupClosed(QMenu* menu) {
     SetActive(-1);
 }
 
-bool MenuBarWidget::InMyChain(QObject* object) const {
-    if (!qobject_cast<QMenu*>(object)) {
-        return false;
-    }
-    for (QObject* up = object; up; up = up->parent()) {
-        if (up == this) {
-            return true;
-        }
-    }
-    return false;
-}
-
-QMenu* MenuBarWidget::Open(int index) {
+PopupWindow* MenuBarWidget::Open(int index) {
     if (index >= layout_.shown) {
         return OpenOverflow();
     }
     return OpenSlot(index, false);
 }
 
-QMenu* MenuBarWidget::OpenOverflow() {
+PopupWindow* MenuBarWidget::OpenOverflow() {
     return layout_.overflow ? OpenSlot(layout_.shown, false) : nullptr;
 }
 
@@ -540,7 +512,7 @@ void MenuBarWidget::mousePressEvent(QMouseEvent* event) {
     if (slot < 0) {
         return;
     }
-    if (popup_ && popupSlot_ == slot) {
+    if (cascade_->IsOpen() && popupSlot_ == slot) {
         ClosePopup();
         SetActive(slot);
         return;
@@ -568,14 +540,14 @@ void MenuBarWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MenuBarWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (!popup_ && !keyboardMode_) {
+    if (!cascade_->IsOpen() && !keyboardMode_) {
         SetActive(SlotAt(event->position().toPoint()));
     }
 }
 
 void MenuBarWidget::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
-    if (!popup_ && !keyboardMode_ && pressed_ < 0) {
+    if (!cascade_->IsOpen() && !keyboardMode_ && pressed_ < 0) {
         SetActive(-1);
     }
 }
@@ -599,7 +571,7 @@ void MenuBarWidget::EnterKeyboardMode(int slot) {
 void MenuBarWidget::LeaveKeyboardMode() {
     keyboardMode_ = false;
     const QRect active = SlotRect(active_);
-    if (!popup_) {
+    if (!cascade_->IsOpen()) {
         active_ = -1;
     }
     update(active);
@@ -618,9 +590,9 @@ void MenuBarWidget::Step(int delta) {
     if (slotCount == 0) {
         return;
     }
-    const int from = popup_ ? popupSlot_ : std::max(active_, 0);
+    const int from = cascade_->IsOpen() ? popupSlot_ : std::max(active_, 0);
     const int next = ((from + delta) % slotCount + slotCount) % slotCount;
-    if (popup_) {
+    if (cascade_->IsOpen()) {
         if (!OpenSlot(next, true)) {
             EnterKeyboardMode(next);
         }
@@ -640,13 +612,28 @@ int MenuBarWidget::MnemonicEntry(const QKeyEvent* event) const {
     if (letter.isNull()) {
         return -1;
     }
-    for (int i = 0; i < layout_.shown; ++i) {
+    // Those in the overflow popup too.
+    for (int i = 0; i < EntryCount(); ++i) {
         if (entries_[static_cast<size_t>(i)].caption.find('&') != std::string::npos &&
             Mnemonic(EntryText(i)) == letter) {
             return i;
         }
     }
     return -1;
+}
+
+// The entry a caption's marked letter names: its popup opens (from the overflow popup for an
+// entry there), or its command is sent.
+void MenuBarWidget::ChooseByMnemonic(int entry) {
+    if (EntryAt(entry).popup) {
+        OpenEntry(entry, true);
+        return;
+    }
+    ClosePopup();
+    if (keyboardMode_) {
+        LeaveKeyboardMode();
+    }
+    Trigger(entry);
 }
 
 void MenuBarWidget::keyPressEvent(QKeyEvent* event) {
@@ -679,10 +666,7 @@ void MenuBarWidget::keyPressEvent(QKeyEvent* event) {
             break;
     }
     if (const int entry = MnemonicEntry(event); entry >= 0) {
-        if (!OpenSlot(entry, true)) {
-            LeaveKeyboardMode();
-            Trigger(entry);
-        }
+        ChooseByMnemonic(entry);
         return;
     }
     event->ignore();
@@ -690,7 +674,7 @@ void MenuBarWidget::keyPressEvent(QKeyEvent* event) {
 
 void MenuBarWidget::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    if (keyboardMode_ && !popup_ && event->reason() != Qt::PopupFocusReason) {
+    if (keyboardMode_ && !cascade_->IsOpen() && event->reason() != Qt::PopupFocusReason) {
         keyboardMode_ = false;
         focusBefore_ = nullptr;
         SetActive(-1);
@@ -709,91 +693,49 @@ bool MenuBarWidget::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-// The mouse and the arrows while a popup of the bar is open: the popup has them, and Qt passes
-// them on only to its own menu bar class.
-bool MenuBarWidget::FilterWhileOpen(QObject* watched, QEvent* event) {
-    if (!InMyChain(watched)) {
+// The mouse over the bar while one of its popups is open: the popups have it (they take the
+// pointer), and hand it on here when it is over none of them.
+bool MenuBarWidget::BarMouseWhileOpen(QEvent::Type type, QPoint global) {
+    const QPoint at = mapFromGlobal(global);
+    if (!isVisible() || !rect().contains(at)) {
         return false;
     }
-    switch (event->type()) {
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonPress: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint global = mouse->globalPosition().toPoint();
-            const QPoint at = mapFromGlobal(global);
-            if (!rect().contains(at)) {
-                return false;
-            }
-            // A popup may lie over the bar's lower rows: there the mouse is the popup's.
-            for (const QPointer<QWidget>& open : openPopups_) {
-                if (open && open->isVisible() && open->geometry().contains(global)) {
-                    return false;
-                }
-            }
-            const int slot = SlotAt(at);
-            if (event->type() == QEvent::MouseMove) {
-                if (slot < 0 || slot == popupSlot_) {
-                    return false;
-                }
-                // Hovering onto another entry moves the open popup there.
-                if (!OpenSlot(slot, false)) {
-                    SetActive(slot);
-                }
-                return true;
-            }
-            if (slot == popupSlot_ || slot < 0) {
-                ClosePopup();
-                SetActive(-1);
-            } else if (!OpenSlot(slot, false)) {
-                Trigger(slot);
-                SetActive(-1);
-            }
-            return true;
-        }
-        case QEvent::KeyPress: {
-            auto* menu = static_cast<QMenu*>(watched);
-            switch (static_cast<QKeyEvent*>(event)->key()) {
-                case Qt::Key_Left:
-                    if (menu != popup_) {
-                        return false;  // closes the nested popup
-                    }
-                    Step(-1);
-                    return true;
-                case Qt::Key_Right:
-                    if (menu->activeAction() && menu->activeAction()->menu()) {
-                        return false;  // opens the nested popup
-                    }
-                    Step(1);
-                    return true;
-                case Qt::Key_Escape:
-                    escaping_ = menu == popup_;
-                    return false;
-                default:
-                    return false;
-            }
-        }
-        default:
+    const int slot = SlotAt(at);
+    if (type == QEvent::MouseMove) {
+        if (slot < 0 || slot == popupSlot_) {
             return false;
+        }
+        // Hovering onto another entry moves the open popup there.
+        if (!OpenSlot(slot, false)) {
+            SetActive(slot);
+        }
+        return true;
     }
+    if (slot == popupSlot_ || slot < 0) {
+        ClosePopup();
+        if (keyboardMode_) {
+            LeaveKeyboardMode();
+        }
+        SetActive(-1);
+    } else if (!OpenSlot(slot, false)) {
+        ClosePopup();
+        if (keyboardMode_) {
+            LeaveKeyboardMode();
+        }
+        Trigger(slot);
+        SetActive(-1);
+    }
+    return true;
 }
 
 bool MenuBarWidget::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Hide) && InMyChain(watched)) {
-        auto* popup = static_cast<QWidget*>(watched);
-        std::erase_if(openPopups_,
-                      [popup](const QPointer<QWidget>& open) { return !open || open == popup; });
-        if (type == QEvent::Show) {
-            openPopups_.emplace_back(popup);
-        }
-        return false;
-    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
         type != QEvent::MouseButtonPress && type != QEvent::MouseMove) {
         return false;
     }
-    if (popup_) {
-        return FilterWhileOpen(watched, event);
+    if (cascade_->IsOpen()) {
+        return false;  // the popups take the keyboard and the mouse (see PopupCascade)
     }
     if (type == QEvent::MouseMove) {
         return false;
@@ -822,12 +764,7 @@ bool MenuBarWidget::eventFilter(QObject* watched, QEvent* event) {
         altPressed_ = false;
         if (altOnly) {
             if (const int entry = MnemonicEntry(key); entry >= 0) {
-                if (!OpenSlot(entry, true)) {
-                    if (keyboardMode_) {
-                        LeaveKeyboardMode();
-                    }
-                    Trigger(entry);
-                }
+                ChooseByMnemonic(entry);
                 return true;
             }
         }

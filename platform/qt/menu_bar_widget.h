@@ -14,9 +14,10 @@
 //   caption's marked letter to open that entry.
 #pragma once
 
-#include <QMenu>
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,8 @@
 
 namespace Forms::QtRendering {
 
-class ServiceMenu;
+class PopupCascade;
+class PopupWindow;
 
 class MenuBarWidget final : public QWidget {
     Q_OBJECT
@@ -64,16 +66,23 @@ class MenuBarWidget final : public QWidget {
     // Entries [0, ShownCount()) are on the bar's rows, the rest in the overflow popup.
     int ShownCount() const { return layout_.shown; }
     int RowCount() const { return static_cast<int>(layout_.rowFirst.size()); }
+    // The places on the bar's rows: the entries shown, and the overflow entry after them.
+    int SlotCount() const { return layout_.shown + (layout_.overflow ? 1 : 0); }
     QRect OverflowRect() const;
     // The highlighted (or open) entry; -1 for none, ShownCount() for the overflow entry.
     int ActiveEntry() const { return active_; }
-    // The open popup of the bar (the top of the chain); nullptr when none is open.
-    QMenu* OpenPopup() const { return popup_.data(); }
-    // Opens the entry's popup below it, as a click does, and returns it; for a plain command
-    // nothing opens (nullptr). An entry in the overflow opens in the overflow popup.
-    QMenu* Open(int index);
+    // The window of the bar's open popup (the outermost of the chain); nullptr when none is
+    // open (or when the chain is so deep that its outermost level is no window).
+    PopupWindow* OpenPopup() const;
+    // The chain of open popups (see PopupCascade).
+    PopupCascade* Popups() const { return cascade_.get(); }
+    // The slot whose popup is open (ShownCount() for the overflow entry); -1 for none.
+    int PopupSlot() const { return popupSlot_; }
+    // Opens the entry's popup below it, as a click does, and returns its window; for a plain
+    // command nothing opens (nullptr). An entry in the overflow opens in the overflow popup.
+    PopupWindow* Open(int index);
     // Opens the overflow popup; nullptr when the bar has none.
-    QMenu* OpenOverflow();
+    PopupWindow* OpenOverflow();
     // Sends the plain command of the entry, as a click on it does.
     void Trigger(int index);
 
@@ -107,17 +116,18 @@ class MenuBarWidget final : public QWidget {
     void SetActive(int index);
     // Opens the popup of the slot (an entry on the bar or the overflow entry); `highlightFirst`
     // as from the keyboard. Returns the popup, nullptr for a plain command.
-    QMenu* OpenSlot(int slot, bool highlightFirst);
+    PopupWindow* OpenSlot(int slot, bool highlightFirst);
+    // Opens the entry's popup, or the overflow popup at its row for an entry in the overflow.
+    void OpenEntry(int index, bool highlightFirst);
     void ClosePopup();
-    void LetGo(ServiceMenu* menu);
-    void DropSpare();
-    void PopupClosed(QMenu* menu);
+    void PopupClosed();
     void Step(int delta);  // the keyboard to the next (or previous) slot
     void EnterKeyboardMode(int slot);
     void LeaveKeyboardMode();
     int MnemonicEntry(const QKeyEvent* event) const;
-    bool InMyChain(QObject* object) const;
-    bool FilterWhileOpen(QObject* watched, QEvent* event);
+    void ChooseByMnemonic(int entry);
+    // The mouse over the bar while a popup is open; true when the bar took it.
+    bool BarMouseWhileOpen(QEvent::Type type, QPoint global);
 
     HWND hWnd_;
     std::vector<Entry> entries_;
@@ -131,10 +141,9 @@ class MenuBarWidget final : public QWidget {
     bool altPressed_ = false;
     bool escaping_ = false;  // Esc is closing the bar's popup: the keyboard comes back to the bar
     int changes_ = 0;
-    QPointer<QMenu> popup_;
-    QPointer<ServiceMenu> spare_;                // the last popup closed, kept to open again
-    std::vector<QPointer<QWidget>> openPopups_;  // the bar's popups on screen, nested ones too
+    std::unique_ptr<PopupCascade> cascade_;
     int popupSlot_ = -1;
+    bool closingPopup_ = false;  // the bar itself is closing its popup
     QPointer<QWidget> focusBefore_;
 };
 

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPointF>
 #include <QRect>
 
 #include "platform/qt/menu_bar_widget.h"
+#include "platform/qt/popup_cascade.h"
 
 namespace TestSupport {
 
@@ -24,10 +24,14 @@ inline void ClickAt(QWidget* widget, const QPointF& at) {
     QCoreApplication::sendEvent(widget, &release);
 }
 
-// The click goes to the middle of the part of the entry that is on the widget: a long caption
-// makes an entry wider than the screen, which the menu is cut to.
-inline void ClickEntry(QMenu* menu, QAction* action) {
-    ClickAt(menu, menu->actionGeometry(action).intersected(menu->rect()).center());
+// The popup's row scrolled into view as the scroll arrows do, then clicked in its middle.
+inline void ClickEntry(Forms::QtRendering::PopupWindow* popup, int row) {
+    Forms::QtRendering::PopupCascade* cascade = popup->Cascade();
+    const int level = popup->Level();
+    if (popup->RowRect(row).isEmpty()) {
+        cascade->Scroll(level, row - cascade->LevelAt(level).top);
+    }
+    ClickAt(popup, popup->RowRect(row).center());
 }
 inline void ClickEntry(Forms::QtRendering::MenuBarWidget* bar, int entry) {
     ClickAt(bar, bar->EntryRect(entry).intersected(bar->rect()).center());

@@ -1,19 +1,20 @@
 // Reading and working the screen's menu bar (platform/qt/menu_bar_widget.h) from tests.
 #pragma once
 
-#include <QAction>
-#include <QMenu>
 #include <QString>
 #include <string>
 #include <vector>
 
 #include "platform/qt/menu_bar_widget.h"
+#include "platform/qt/popup_cascade.h"
 #include "platform/qt/runtime_internal.h"
 #include "tests/support/widgets.h"
 
 namespace TestSupport {
 
 using Forms::QtRendering::MenuBarWidget;
+using Forms::QtRendering::PopupCascade;
+using Forms::QtRendering::PopupWindow;
 
 // The window's screen menu bar; nullptr until the window first has a menu bar.
 inline MenuBarWidget* ScreenMenuBarOf(HWND hWnd) {
@@ -40,24 +41,46 @@ inline int BarEntryNamed(const MenuBarWidget* bar, const QString& caption) {
 }
 
 // Opens the popup of the entry with that caption as a click on it does; nullptr for none.
-inline QMenu* OpenBarEntry(MenuBarWidget* bar, const QString& caption) {
+inline PopupWindow* OpenBarEntry(MenuBarWidget* bar, const QString& caption) {
     const int entry = BarEntryNamed(bar, caption);
     return entry >= 0 ? bar->Open(entry) : nullptr;
 }
 
 // Opens the popups along the path on the bar, as a person would: the bar entry, then each nested
 // popup from its entry. Returns the innermost popup (open), or nullptr.
-inline QMenu* OpenOnScreen(MenuBarWidget* bar, const std::vector<QString>& path) {
-    QMenu* menu = bar && !path.empty() ? OpenBarEntry(bar, path.front()) : nullptr;
+inline PopupWindow* OpenOnScreen(MenuBarWidget* bar, const std::vector<QString>& path) {
+    PopupWindow* menu = bar && !path.empty() ? OpenBarEntry(bar, path.front()) : nullptr;
     for (size_t i = 1; menu && i < path.size(); ++i) {
-        QAction* entry = ActionNamed(menu->actions(), path[i]);
-        if (!entry || !entry->menu()) {
-            return nullptr;
-        }
-        entry->menu()->popup(menu->mapToGlobal(menu->actionGeometry(entry).topRight()));
-        menu = entry->menu();
+        menu = menu->OpenRow(menu->RowNamed(path[i]));
     }
     return menu;
+}
+
+// The captions of a popup's entries, in order (those scrolled out of view too).
+inline std::vector<std::string> RowTexts(const PopupWindow* popup) {
+    std::vector<std::string> texts;
+    for (int row = 0; popup && row < popup->RowCount(); ++row) {
+        texts.push_back(popup->RowCaption(row).toStdString());
+    }
+    return texts;
+}
+
+// The popup that has the keyboard (the innermost open one); nullptr for none.
+inline PopupWindow* KeyboardPopup() {
+    return qobject_cast<PopupWindow*>(QApplication::activePopupWidget());
+}
+
+// The caption of a popup's highlighted entry, "-" for none.
+inline std::string CurrentText(const PopupWindow* popup) {
+    return popup && popup->Current() >= 0 ? popup->RowCaption(popup->Current()).toStdString()
+                                          : std::string("-");
+}
+
+// Closes every open popup of the bar, as a click elsewhere does.
+inline void ClosePopups(MenuBarWidget* bar) {
+    if (bar && bar->Popups()) {
+        bar->Popups()->Close();
+    }
 }
 
 // The caption of the highlighted (or open) entry, "-" for none.
