@@ -4,7 +4,8 @@
 // entry that opens a nested popup says so (has-popup), and while that popup is open it is the
 // entry's child. The entries are no widgets: each gets an interface of its own, made when a
 // reader first asks for it, that reads the row at its position when asked.
-#include <QAccessible>
+#include "platform/qt/popup_accessible.h"
+
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <unordered_map>

@@ -17,11 +17,10 @@
 #include <string>
 
 #include "platform/forms_runtime/event_boundary.h"
+#include "platform/qt/popup_accessible.h"
 #include "platform/qt/runtime_internal.h"
 
 namespace Forms::QtRendering {
-
-QAccessibleInterface* PopupWindowAccessible(const QString& key, QObject* object);
 
 namespace {
 
@@ -106,18 +105,18 @@ void PopupWindow::Release() {
 }
 
 QString PopupWindow::Title() const {
-    const PopupLevel* data = Data();
-    if (!data) {
+    const PopupLevel* shown = Data();
+    if (!shown) {
         return {};
     }
     // A nested level's title is its entry's caption, read when asked: a level holds nothing on
     // the heap, so a deep chain closes at once.
-    return level_ > 0 ? cascade_->RowCaption(level_ - 1, data->from) : data->title;
+    return level_ > 0 ? cascade_->RowCaption(level_ - 1, shown->from) : shown->title;
 }
 
 HMENU PopupWindow::Menu() const {
-    const PopupLevel* data = Data();
-    return data ? data->menu : HMENU{};
+    const PopupLevel* shown = Data();
+    return shown ? shown->menu : HMENU{};
 }
 
 int PopupWindow::RowCount() const {
@@ -133,8 +132,8 @@ HMENU PopupWindow::RowPopup(int row) const {
 }
 
 int PopupWindow::Current() const {
-    const PopupLevel* data = Data();
-    return data ? data->current : -1;
+    const PopupLevel* shown = Data();
+    return shown ? shown->current : -1;
 }
 
 int PopupWindow::RowNamed(const QString& caption) const {
@@ -157,8 +156,8 @@ PopupWindow* PopupWindow::OpenRow(int row) {
 }
 
 QRect PopupWindow::UpArrow() const {
-    const PopupLevel* data = Data();
-    if (!data || data->rows >= cascade_->RowCount(level_)) {
+    const PopupLevel* shown = Data();
+    if (!shown || shown->rows >= cascade_->RowCount(level_)) {
         return {};
     }
     const PopupMetrics& m = cascade_->Metrics();
@@ -176,19 +175,19 @@ QRect PopupWindow::DownArrow() const {
 }
 
 QRect PopupWindow::RowRect(int row) const {
-    const PopupLevel* data = Data();
-    if (!data || row < data->top || row >= data->top + data->rows) {
+    const PopupLevel* shown = Data();
+    if (!shown || row < shown->top || row >= shown->top + shown->rows) {
         return {};
     }
     const PopupMetrics& m = cascade_->Metrics();
     const int inset = m.frame + m.hMargin;
     const int y0 = m.frame + m.vMargin + (UpArrow().isEmpty() ? 0 : m.scroller);
-    return {inset, y0 + (row - data->top) * m.rowHeight, width() - 2 * inset, m.rowHeight};
+    return {inset, y0 + (row - shown->top) * m.rowHeight, width() - 2 * inset, m.rowHeight};
 }
 
 int PopupWindow::RowAt(QPoint at) const {
-    const PopupLevel* data = Data();
-    if (!data || !rect().contains(at) || UpArrow().contains(at) || DownArrow().contains(at)) {
+    const PopupLevel* shown = Data();
+    if (!shown || !rect().contains(at) || UpArrow().contains(at) || DownArrow().contains(at)) {
         return -1;
     }
     const PopupMetrics& m = cascade_->Metrics();
@@ -196,12 +195,12 @@ int PopupWindow::RowAt(QPoint at) const {
     if (at.y() < y0 || m.rowHeight <= 0) {
         return -1;
     }
-    const int row = data->top + (at.y() - y0) / m.rowHeight;
-    return row < data->top + data->rows && row < cascade_->RowCount(level_) ? row : -1;
+    const int row = shown->top + (at.y() - y0) / m.rowHeight;
+    return row < shown->top + shown->rows && row < cascade_->RowCount(level_) ? row : -1;
 }
 
 void PopupWindow::paintEvent(QPaintEvent* event) {
-    const PopupLevel* data = Data();
+    const PopupLevel* shown = Data();
     QPainter painter(this);
     QRegion emptyArea(rect());
     QStyle* style = this->style();
@@ -214,18 +213,18 @@ void PopupWindow::paintEvent(QPaintEvent* event) {
     panel.reservedShortcutWidth = 0;
     style->drawPrimitive(QStyle::PE_PanelMenu, &panel, &painter, this);
 
-    if (data) {
+    if (shown) {
         const int count = cascade_->RowCount(level_);
-        const int end = std::min(count, data->top + data->rows);
+        const int end = std::min(count, shown->top + shown->rows);
         const QFontMetrics metrics = fontMetrics();
         int shortcutWidth = 0;
-        for (int row = data->top; row < end; ++row) {
+        for (int row = shown->top; row < end; ++row) {
             const QString shortcut = CaptionShortcut(cascade_->RowCaption(level_, row));
             if (!shortcut.isEmpty()) {
                 shortcutWidth = std::max(shortcutWidth, metrics.horizontalAdvance(shortcut));
             }
         }
-        for (int row = data->top; row < end; ++row) {
+        for (int row = shown->top; row < end; ++row) {
             const QRect r = RowRect(row);
             if (!event->rect().intersects(r)) {
                 continue;
@@ -238,7 +237,7 @@ void PopupWindow::paintEvent(QPaintEvent* event) {
             if (isActiveWindow()) {
                 option.state |= QStyle::State_Active;
             }
-            if (row == data->current) {
+            if (row == shown->current) {
                 option.state |= QStyle::State_Selected;
             }
             option.checkType = QStyleOptionMenuItem::NotCheckable;
@@ -247,7 +246,7 @@ void PopupWindow::paintEvent(QPaintEvent* event) {
             // A caption wider than the popup (which the screen's width bounds) is cut with an
             // ellipsis, by as much as the row is too wide.
             QString text = CaptionText(caption);
-            if (const int cut = cascade_->MeasureRow(*data, row) - r.width(); cut > 0) {
+            if (const int cut = cascade_->MeasureRow(*shown, row) - r.width(); cut > 0) {
                 const int textWidth =
                     metrics.size(Qt::TextShowMnemonic | Qt::TextSingleLine, text).width();
                 text = metrics.elidedText(text, Qt::ElideRight, std::max(0, textWidth - cut),
@@ -274,12 +273,12 @@ void PopupWindow::paintEvent(QPaintEvent* event) {
             scroller.reservedShortcutWidth = 0;
             scroller.menuItemType = QStyleOptionMenuItem::Scroller;
             scroller.state |= QStyle::State_Enabled;
-            if (data->top > 0) {
+            if (shown->top > 0) {
                 scroller.rect = up;
                 painter.setClipRect(up);
                 style->drawControl(QStyle::CE_MenuScroller, &scroller, &painter, this);
             }
-            if (data->top + data->rows < count) {
+            if (shown->top + shown->rows < count) {
                 scroller.state |= QStyle::State_DownArrow;
                 scroller.rect = DownArrow();
                 painter.setClipRect(scroller.rect);
