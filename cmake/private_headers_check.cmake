@@ -3,7 +3,11 @@
 #   cmake -DCXX=<compiler> -DFORMS_CORE=<dirs> -DMENU=<dirs> -P private_headers_check.cmake
 # (each a |-separated list). A one-line source that includes a private header must fail to
 # compile for want of that header, and its neighbour that includes a public one of the same
-# folder must compile, so the check cannot pass for the wrong reason.
+# folder must compile, so the check cannot pass for the wrong reason. Each run writes its
+# sources into a folder of its own: test-displays runs the suite on three displays at once.
+string(RANDOM LENGTH 12 run)
+set(sources "${CMAKE_CURRENT_BINARY_DIR}/private_headers_check-${run}")
+
 function(compile includes header out_rc out_text)
     string(REPLACE "|" ";" dirs "${includes}")
     set(flags "")
@@ -11,7 +15,7 @@ function(compile includes header out_rc out_text)
         list(APPEND flags "-I${dir}")
     endforeach()
     string(MAKE_C_IDENTIFIER "${header}" name)
-    set(source "${CMAKE_CURRENT_BINARY_DIR}/private_headers_check/${name}.cpp")
+    set(source "${sources}/${name}.cpp")
     file(WRITE "${source}" "#include \"${header}\"\n")
     execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only ${flags} ${source}
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -40,3 +44,4 @@ endfunction()
 check(FORMS_CORE platform/window_service/window_service.h
       platform/window_service/window_service_internal.h)
 check(MENU platform/forms_runtime/forms.h platform/forms_runtime/forms_internal.h)
+file(REMOVE_RECURSE "${sources}")
