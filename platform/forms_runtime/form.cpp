@@ -135,6 +135,9 @@ LRESULT Form::Impl::Dispatch(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam
             RunEvent([&form] { form.Unload(); });
             return 0;
         default:
+            if (form.impl_->view) {
+                return Renderer::DefaultFormMessage(*form.impl_->view, uMsg, wParam, lParam);
+            }
             return DefWindowProcA(form.impl_->hWnd, uMsg, wParam, lParam);
     }
 }

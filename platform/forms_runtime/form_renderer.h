@@ -75,6 +75,11 @@ void ShowFormWindow(Form& form, Form* owner);
 // renderer whose windows keep a focus of their own may leave that to them).
 void FocusControl(FormView& form, ControlView* control);
 
+// What a message to a form's window that neither a subclass nor the runtime handled gets: the
+// window system's default handling (DefWindowProcA), with whatever the renderer's window frame
+// adds to it.
+LRESULT DefaultFormMessage(FormView& view, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
 bool IsFormVisible(FormView& view);
 // The window is the active window of the desktop.
 bool IsFormActive(FormView& view);

@@ -300,6 +300,10 @@ bool FormTakesInput(FormView& view) {
     return window && window->isVisible() && window->isEnabled();
 }
 
+LRESULT DefaultFormMessage(FormView& view, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(view.hWnd, uMsg, wParam, lParam);
+}
+
 bool IsFormVisible(FormView& view) {
     return QtView(view).window && QtView(view).window->isVisible();
 }
