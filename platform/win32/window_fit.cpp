@@ -16,6 +16,8 @@ namespace {
 
 // How far off the place asked for a window manager may put a window (pixels).
 constexpr int kWindowManagerSlack = 4;
+// How often the same rectangle is asked for again when the window is not there.
+constexpr int kRetries = 3;
 
 // The frame's thickness on each side without a menu bar: borders, and the caption at the top.
 struct Frame {
@@ -93,12 +95,17 @@ void FitWindow(HWND hWnd, WindowFit& fit) {
         at.x = std::max(std::min(at.x, work.right - width), work.left);
         at.y = std::max(std::min(at.y, work.bottom - height), work.top);
     }
-    // Set again only when something changed since the last time (the bar, the place the user
-    // chose, the window's rectangle), so that a window manager that keeps the window elsewhere
-    // is not asked again after every message. SWP_FRAMECHANGED: the client rectangle is worked
-    // out again for the bar as it is now, also when the window keeps its size.
+    // Set again only when something changed since the last time: the bar or the place the user
+    // chose, or the window is not where it was put (asked again a few times, so that a window
+    // manager that keeps it elsewhere is not asked after every message). SWP_FRAMECHANGED: the
+    // client rectangle is worked out again for the bar as it is now, also when the window keeps
+    // its size.
     const RECT target{at.x, at.y, at.x + width, at.y + height};
-    if (!EqualRect(&target, &fit.target) || bar != fit.bar || !EqualRect(&now, &fit.fitted)) {
+    const bool changed = !EqualRect(&target, &fit.target) || bar != fit.bar;
+    if (changed) {
+        fit.retries = 0;
+    }
+    if (changed || (!EqualRect(&now, &fit.fitted) && fit.retries++ < kRetries)) {
         fit.target = target;
         fit.bar = bar;
         fit.asked[fit.nextAsked] = at;
@@ -129,8 +136,7 @@ void FitClientRect(HWND hWnd, const WindowFit& fit, const RECT& window, RECT& cl
 }
 
 void RememberFocus(HWND hWnd, WindowFit& fit) {
-    const HWND focus = GetFocus();
-    if (focus && focus != hWnd && IsChild(hWnd, focus)) {
+    if (HWND focus = GetFocus(); focus && focus != hWnd && IsChild(hWnd, focus)) {
         fit.focus = focus;
     }
 }

@@ -24,6 +24,7 @@ struct WindowFit {
     RECT fitted{};                 // the window's rectangle that request gave
     std::array<POINT, 8> asked{};  // the places last asked for, the oldest overwritten first
     size_t nextAsked = 0;
+    int retries = 0;       // the same rectangle asked for again
     POINT home{};          // where the user left it: its top-left corner
     HWND focus = nullptr;  // the control that had the focus last
 };
