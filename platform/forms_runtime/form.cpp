@@ -135,7 +135,10 @@ LRESULT Form::Impl::Dispatch(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam
             RunEvent([&form] { form.Unload(); });
             return 0;
         default:
-            return Renderer::DefaultFormMessage(form, uMsg, wParam, lParam);
+            if (form.impl_->view) {
+                return Renderer::DefaultFormMessage(*form.impl_->view, uMsg, wParam, lParam);
+            }
+            return DefWindowProcA(form.impl_->hWnd, uMsg, wParam, lParam);
     }
 }
 

@@ -75,6 +75,12 @@ void ShowFormWindow(Form& form, Form* owner);
 // renderer whose windows keep a focus of their own may leave that to them).
 void FocusControl(FormView& form, ControlView* control);
 
+// What a message to a form's window that neither a subclass nor the runtime handled gets: the
+// window system's default handling (DefWindowProcA), with whatever the renderer's window frame
+// adds to it (on Win32: the client area under the menu bar, the focus coming back, screen
+// readers' WM_GETOBJECT, WM_DPICHANGED).
+LRESULT DefaultFormMessage(FormView& view, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
 bool IsFormVisible(FormView& view);
 // The window is the active window of the desktop.
 bool IsFormActive(FormView& view);
@@ -89,11 +95,6 @@ void DestroyFormWindow(FormView& view);
 // A form has been unloaded and is off the list of loaded forms; with none left, the program's
 // message loop ends once the current event has been handled (which may load another form).
 void FormUnloaded();
-
-// A message to the form's window that the form does not handle itself: the window system's
-// default handling, and what the rendering answers for the window system (on Win32: screen
-// readers' WM_GETOBJECT, WM_DPICHANGED).
-LRESULT DefaultFormMessage(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 // False once the renderer has gone at the end of the process: a form's destructor then leaves
 // its loaded state alone.

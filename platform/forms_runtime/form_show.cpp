@@ -66,6 +66,23 @@ void ShowOnScreen(Form& form, Form* owner) {
 
 }  // namespace
 
+void Renderer::FocusAgain(Form& form, ControlView* last) {
+    Form::Impl* formLive = Form::Impl::Of(form);
+    if (!formLive || !formLive->view) {
+        return;
+    }
+    if (last && TakesFocus(*last)) {
+        for (Control* control : Form::Impl::Controls(form)) {
+            if (const Control::Impl* live = Form::Impl::Of(*control);
+                live && live->view.get() == last) {
+                FocusControl(*formLive->view, last);
+                return;
+            }
+        }
+    }
+    FocusFirstControl(form);
+}
+
 void Form::Impl::Show(Form& form, Form* ownerForm, bool modal) {
     if (!modal) {
         ShowOnScreen(form, ownerForm);

@@ -25,6 +25,14 @@ Control* GroupTabStop(Form& form, const Control* container);
 // input; never `except`. nullptr when there is none.
 Form* ActiveOrVisibleForm(const Form* except = nullptr);
 
+// ---- The focus coming back (form_show.cpp) ---------------------------------------------------
+
+// The form is active again (a prompt or a dialog closed, a click on its title bar, another
+// window left) and the window system gave the focus to the form's window itself: the control
+// that had it, `last` (the renderer's note; nullptr when none), gets it back while it still
+// takes the focus, else the first control as at the first showing.
+void FocusAgain(Form& form, ControlView* last);
+
 // ---- Program start and end (program_start.cpp) -----------------------------------------------
 
 // An option of the toolkit's own, which the program accepts and leaves to the toolkit. Written

@@ -329,6 +329,10 @@ bool FormTakesInput(FormView& view) {
     return window && window->isVisible() && window->isEnabled();
 }
 
+LRESULT DefaultFormMessage(FormView& view, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(view.hWnd, uMsg, wParam, lParam);
+}
+
 bool IsFormVisible(FormView& view) {
     return QtView(view).window && QtView(view).window->isVisible();
 }
@@ -343,10 +347,6 @@ void DestroyFormWindow(FormView& view) {
     QtRendering::ForgetWindow(QtView(view).window);
     QtView(view).menuBar.reset();
     DestroyWindow(view.hWnd);
-}
-
-LRESULT DefaultFormMessage(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(Form::Impl::Of(form)->hWnd, uMsg, wParam, lParam);
 }
 
 bool IsRunning() {

@@ -6,6 +6,7 @@
 #include "platform/forms_runtime/forms_internal.h"
 #include "platform/win32/icons_win32.h"
 #include "platform/win32/runtime_internal.h"
+#include "platform/win32/window_fit.h"
 
 namespace Forms::Win32Rendering {
 
@@ -14,9 +15,7 @@ struct Win32FormView final : Renderer::FormView {
     ~Win32FormView() override;
 
     HWND client{};  // the parent of the controls, filling the client area
-    int clientWidth = 0;
-    int clientHeight = 0;
-    bool sizable = false;
+    WindowFit fit;  // the window's size and place around the client area, the focus noted
     bool destroyedFromOutside = false;  // the window is being destroyed, not by the runtime
     FormIcons icons;
     LOGFONTA logFont{};  // the controls' font: the desktop's message font, fitted to the captions

@@ -1,7 +1,8 @@
 // The Win32 renderer's form windows (platform/forms_runtime/form_renderer.h): real windows.
 //
 // A form is a top-level window of the class kFormClass (runtime_internal.h), whose procedure is
-// Form::RuntimeWindowProc, so a program's subclass (SetWindowLongA) sees every message first.
+// Form::RuntimeWindowProc, so a program's subclass (SetWindowLongA) sees every message first;
+// what neither takes comes to DefaultFormMessage, the window's frame.
 // Inside it, one child window of the class kClientClass fills the client area and holds the
 // controls (control_windows.cpp): BUTTON windows (push buttons, group boxes, auto radio
 // buttons) in tab order, each option group one WS_GROUP run (option_groups.cpp). The client window
@@ -60,6 +61,17 @@ LRESULT CALLBACK ClientProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) 
     return DefWindowProcA(hWnd, uMsg, wParam, lParam);
 }
 
+// Finds the control of the form whose window this is.
+Renderer::ControlView* ControlViewOf(Form& form, HWND hWnd) {
+    for (Control* control : Form::Impl::Controls(form)) {
+        if (Control::Impl* live = Form::Impl::Of(*control);
+            hWnd && live && live->view && live->view->hWnd == hWnd) {
+            return live->view.get();
+        }
+    }
+    return nullptr;
+}
+
 void RegisterClasses() {
     static const bool registered = [] {
         WNDCLASSEXA windowClass{};
@@ -112,20 +124,6 @@ DWORD ExtendedStyleFor(const FormDesign& design) {
     return style;
 }
 
-// The window's outer size for the design's client area with the menu bar it has now: a menu bar
-// that comes or goes leaves the client area as designed.
-void KeepClientSize(Win32FormView& view) {
-    if (view.sizable) {
-        return;
-    }
-    RECT rect{0, 0, view.clientWidth, view.clientHeight};
-    AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongA(view.hWnd, GWL_STYLE)),
-                       GetMenu(view.hWnd) != nullptr,
-                       static_cast<DWORD>(GetWindowLongA(view.hWnd, GWL_EXSTYLE)));
-    SetWindowPos(view.hWnd, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 }  // namespace
 
 namespace Renderer {
@@ -139,9 +137,9 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
     view->dpiX = GetDeviceCaps(screen, LOGPIXELSX);
     view->dpiY = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    view->clientWidth = view->PixelsX(design.ClientWidth);
-    view->clientHeight = view->PixelsY(design.ClientHeight);
-    view->sizable = design.Border == BorderStyle::Sizable;
+    view->fit.clientWidth = view->PixelsX(design.ClientWidth);
+    view->fit.clientHeight = view->PixelsY(design.ClientHeight);
+    view->fit.fixed = design.Border != BorderStyle::Sizable;
 
     // A form kept off the taskbar is owned by the program's window in it, as dialogs are.
     HWND owner = nullptr;
@@ -155,7 +153,7 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
     }
     const DWORD style = WindowStyleFor(design);
     const DWORD exStyle = ExtendedStyleFor(design);
-    RECT rect{0, 0, view->clientWidth, view->clientHeight};
+    RECT rect{0, 0, view->fit.clientWidth, view->fit.clientHeight};
     AdjustWindowRectEx(&rect, style, FALSE, exStyle);
     view->hWnd = CreateWindowExA(exStyle, Win32Rendering::kFormClass, design.Caption.c_str(), style,
                                  CW_USEDEFAULT, CW_USEDEFAULT, rect.right - rect.left,
@@ -165,9 +163,9 @@ std::unique_ptr<FormView> CreateFormWindow(Form& form, const FormDesign& design)
         return view;
     }
     view->client = CreateWindowExA(WS_EX_CONTROLPARENT, Win32Rendering::kClientClass, "",
-                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, view->clientWidth,
-                                   view->clientHeight, view->hWnd, nullptr,
-                                   Win32Rendering::Instance(), nullptr);
+                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                                   view->fit.clientWidth, view->fit.clientHeight, view->hWnd,
+                                   nullptr, Win32Rendering::Instance(), nullptr);
     view->icons = Win32Rendering::MakeIcons(design.Icon);
     if (view->icons.big) {
         SendMessageA(view->hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(view->icons.big));
@@ -202,12 +200,14 @@ void FinishForm(Form& form) {
         SendMessageA(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(view.font), FALSE);
     }
     Win32Rendering::GiveGroupTabStops(form);
-    KeepClientSize(view);
+    Win32Rendering::FitWindow(view.hWnd, view.fit);
 }
 
+// Where it is placed is where the user left it, for the window's fitting (window_fit.h).
 void PlaceWindow(FormView& view, bool centred, FormView* over) {
     if (!centred) {
-        return;  // the window system placed it
+        Win32Rendering::WindowPlaced(view.hWnd, ViewOf(view).fit);  // the window system placed it
+        return;
     }
     RECT area{};
     if (over) {
@@ -222,6 +222,7 @@ void PlaceWindow(FormView& view, bool centred, FormView* over) {
     SetWindowPos(view.hWnd, nullptr, area.left + (area.right - area.left - width) / 2,
                  area.top + (area.bottom - area.top - height) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Win32Rendering::WindowPlaced(view.hWnd, ViewOf(view).fit);
 }
 
 void ShowFormWindow(Form& form, Form* owner) {
@@ -265,6 +266,59 @@ bool FormTakesInput(FormView& view) {
     return IsWindowVisible(view.hWnd) && IsWindowEnabled(view.hWnd);
 }
 
+// The window's frame, under the default handling. WM_NCCALCSIZE: the client area keeps its
+// designed size under a menu bar of any height (window_fit.h). WM_ACTIVATE going inactive: the
+// focused control is noted; WM_SETFOCUS on the form's window itself (the window system gives it
+// the focus when the window becomes active, and on a click on its title bar): the focus goes on
+// to the control that just lost it or the one noted (FocusAgain), as in a dialog.
+LRESULT DefaultFormMessage(FormView& view, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    Win32FormView& win32View = ViewOf(view);
+    const HWND hWnd = view.hWnd;
+    switch (uMsg) {
+        case WM_NCCALCSIZE: {
+            // Both forms of the message start with the window's new rectangle, which the default
+            // handling turns into the client rectangle.
+            auto* rect = reinterpret_cast<RECT*>(lParam);
+            const RECT window = *rect;
+            const LRESULT result = DefWindowProcA(hWnd, uMsg, wParam, lParam);
+            Win32Rendering::FitClientRect(hWnd, win32View.fit, window, *rect);
+            return result;
+        }
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                Win32Rendering::RememberFocus(hWnd, win32View.fit);
+            }
+            break;
+        case WM_SETFOCUS: {
+            const LRESULT result = DefWindowProcA(hWnd, uMsg, wParam, lParam);
+            Form* form = Form::Impl::FormOf(hWnd);
+            if (form && view.shownOnce && GetFocus() == hWnd) {
+                ControlView* lost = ControlViewOf(*form, reinterpret_cast<HWND>(wParam));
+                FocusAgain(*form, lost ? lost : ControlViewOf(*form, win32View.fit.focus));
+            }
+            return result;
+        }
+        case WM_DPICHANGED:
+            if (Form* form = Form::Impl::FormOf(hWnd)) {
+                Win32Rendering::ChangeDpi(*form, LOWORD(wParam), HIWORD(wParam),
+                                          reinterpret_cast<const RECT*>(lParam));
+                return 0;
+            }
+            break;
+        case WM_GETOBJECT: {
+            LRESULT answer = 0;
+            if (Form* form = Form::Impl::FormOf(hWnd);
+                form && Win32Rendering::AnswerGetObject(*form, wParam, lParam, answer)) {
+                return answer;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+}
+
 bool IsFormVisible(FormView& view) {
     return IsWindowVisible(view.hWnd) != FALSE;
 }
@@ -300,9 +354,9 @@ void ChangeDpi(Form& form, int dpiX, int dpiY, const RECT* suggested) {
     view->dpiX = dpiX;
     view->dpiY = dpiY;
     const FormDesign& design = Form::Impl::Design(form);
-    view->clientWidth = view->PixelsX(design.ClientWidth);
-    view->clientHeight = view->PixelsY(design.ClientHeight);
-    SetWindowPos(view->client, nullptr, 0, 0, view->clientWidth, view->clientHeight,
+    view->fit.clientWidth = view->PixelsX(design.ClientWidth);
+    view->fit.clientHeight = view->PixelsY(design.ClientHeight);
+    SetWindowPos(view->client, nullptr, 0, 0, view->fit.clientWidth, view->fit.clientHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     std::vector<HWND> controls;
     for (Control* control : Form::Impl::Controls(form)) {
@@ -328,7 +382,7 @@ void ChangeDpi(Form& form, int dpiX, int dpiY, const RECT* suggested) {
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    KeepClientSize(*view);
+    FitWindow(view->hWnd, view->fit);
     RedrawWindow(view->hWnd, nullptr, nullptr,
                  RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
@@ -347,6 +401,15 @@ Win32FormView& ViewOf(Renderer::FormView& view) {
 Win32FormView* ViewOf(Form& form) {
     Form::Impl* live = Form::Impl::Of(form);
     return live && live->view ? &ViewOf(*live->view) : nullptr;
+}
+
+void AfterMessage() {
+    for (Form* form : Form::Impl::LoadedForms()) {
+        if (Win32FormView* view = ViewOf(*form); view && view->hWnd) {
+            FitWindow(view->hWnd, view->fit);
+            RememberFocus(view->hWnd, view->fit);
+        }
+    }
 }
 
 std::vector<HWND> DisableOtherWindows(HWND except) {

@@ -148,14 +148,16 @@ void Wake() {
     PostWake();
 }
 
-void Deliver(MSG& msg) {
+namespace {
+
+void DeliverOne(MSG& msg) {
     if (HandleFormKey(msg)) {
         return;
     }
     TranslateMessage(&msg);
     // A command or close posted to a form's window (a menu click, a button click) goes to the
     // window's current procedure, a program's subclass first, inside the event boundary: an error
-    // raised on the way is reported here instead of unwinding through DispatchMessageA. The
+    // raised on the way is reported here instead of unwinding through DispatchMessageW. The
     // program's own procedures are called directly, so that no user32 frame stands between the
     // error and the boundary (32-bit exceptions cannot unwind through one).
     if (msg.hwnd && (msg.message == WM_COMMAND || msg.message == WM_CLOSE) &&
@@ -170,13 +172,22 @@ void Deliver(MSG& msg) {
         });
         return;
     }
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
+}
+
+}  // namespace
+
+// Whatever the message did may have changed a menu bar (user32's DrawMenuBar tells the window
+// nothing the program sees), so the forms' windows are fitted after each one.
+void Deliver(MSG& msg) {
+    DeliverOne(msg);
+    AfterMessage();
 }
 
 void WaitUntil(const std::function<bool()>& done, HWND dialog) {
     MSG msg;
     while (!done()) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;
@@ -184,7 +195,7 @@ void WaitUntil(const std::function<bool()>& done, HWND dialog) {
         if (got == -1) {
             return;
         }
-        if (dialog && IsDialogMessageA(dialog, &msg)) {
+        if (dialog && IsDialogMessageW(dialog, &msg)) {
             continue;
         }
         Deliver(msg);
@@ -218,19 +229,6 @@ void FormUnloaded() {
     Win32Rendering::Wake();
 }
 
-LRESULT DefaultFormMessage(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    if (uMsg == WM_DPICHANGED) {
-        Win32Rendering::ChangeDpi(form, LOWORD(wParam), HIWORD(wParam),
-                                  reinterpret_cast<const RECT*>(lParam));
-        return 0;
-    }
-    LRESULT result = 0;
-    if (uMsg == WM_GETOBJECT && Win32Rendering::AnswerGetObject(form, wParam, lParam, result)) {
-        return result;
-    }
-    return DefWindowProcA(Form::Impl::Of(form)->hWnd, uMsg, wParam, lParam);
-}
-
 bool IsRunning() {
     return true;
 }
@@ -262,7 +260,7 @@ int RunProgram(int argc, char** argv, const std::function<Form&()>& startupForm,
     int exitCode = 0;
     MSG msg;
     while (LoadedFormCount() > 0) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
             exitCode = static_cast<int>(msg.wParam);
             break;

@@ -20,6 +20,7 @@ namespace Forms::Win32Rendering {
 inline constexpr const char* kFormClass = "OrvaneForm";
 inline constexpr const char* kClientClass = "OrvaneClient";
 inline constexpr const char* kPromptClass = "OrvanePrompt";
+inline constexpr const wchar_t* kPromptClassW = L"OrvanePrompt";  // a Unicode window's class
 
 // ---- Messages (program.cpp) -----------------------------------------------------------------
 
@@ -31,11 +32,15 @@ void Deliver(MSG& msg);
 
 // Runs the message loop until done() is true (checked after every message). A WM_QUIT met on the
 // way is put back for the outer loop and ends the wait. With a dialog window given, its
-// messages go through IsDialogMessageA first (the dialog keyboard: Tab, Enter, Esc).
+// messages go through IsDialogMessageW first (the dialog keyboard: Tab, Enter, Esc).
 void WaitUntil(const std::function<bool()>& done, HWND dialog = nullptr);
 
 // Wakes a waiting loop so that it checks its condition.
 void Wake();
+
+// After every message the loop delivered: each form's window fitted to its menu bar as it is now
+// and kept in the work area, and the focused control noted (form_window.cpp, window_fit.h).
+void AfterMessage();
 
 // ---- Modal windows (form_window.cpp) --------------------------------------------------------
 

@@ -264,8 +264,9 @@ void DestroyFormWindow(FormView& view) {
 
 void FormUnloaded() {}
 
-LRESULT DefaultFormMessage(Form& form, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(Form::Impl::Of(form)->hWnd, uMsg, wParam, lParam);
+LRESULT DefaultFormMessage(Forms::Renderer::FormView& view, UINT uMsg, WPARAM wParam,
+                           LPARAM lParam) {
+    return DefWindowProcA(view.hWnd, uMsg, wParam, lParam);
 }
 
 bool IsRunning() {

@@ -359,14 +359,16 @@ TEST_F(ProgramTest, KeyboardTabEnterAndTheOptionArrows) {
     PressKey(VK_TAB);
     EXPECT_EQ(GetFocus(), add) << "Tab goes round";
 
-    // Enter on a focused button presses it; Enter and Esc on the main window are no menu
-    // commands (no dialog opens).
+    // Enter on a focused button presses it; Esc is no menu command (no dialog opens). The
+    // form's window passes the focus it is given on to the control that had it, as a dialog
+    // does, so Enter never reaches the window itself.
     AnswerNextModal(PromptCancel());
     PressKey(VK_RETURN);
     EXPECT_TRUE(AllAnswered()) << "Enter pressed the focused button";
     Add("File", "Open")();
+    SetFocus(dump);
     SetFocus(Main().hWnd());
-    PressKey(VK_RETURN);
+    EXPECT_EQ(GetFocus(), dump) << "the focus goes back to the control that had it";
     PressKey(VK_ESCAPE);
     EXPECT_EQ(SeenModals().size(), 3u) << "the prompts only";
 
