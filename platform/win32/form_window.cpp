@@ -381,6 +381,8 @@ void ChangeDpi(Form& form, int dpiX, int dpiY, const RECT* suggested) {
         SetWindowPos(view->hWnd, nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+        // The window system moved it there (to the other monitor): where it now stays.
+        WindowPlaced(view->hWnd, view->fit);
     }
     FitWindow(view->hWnd, view->fit);
     RedrawWindow(view->hWnd, nullptr, nullptr,
