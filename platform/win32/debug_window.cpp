@@ -104,7 +104,7 @@ HWND MainWindow() {
 
 void Place(const DebugWindowState& s) {
     const SIZE cell = CharacterCell(s.window, s.font);
-    const DWORD style = static_cast<DWORD>(GetWindowLongA(s.window, GWL_STYLE));
+    const auto style = static_cast<DWORD>(GetWindowLongA(s.window, GWL_STYLE));
     const auto frameFor = [&](int columns, int rows) {
         const int scrollBar = GetSystemMetrics(SM_CXVSCROLL);
         const int edge = 2 * GetSystemMetrics(SM_CXEDGE);
