@@ -184,10 +184,15 @@ class DebugWindowWidget final : public QWidget {
     // Qt blocks every window but the modal one and the windows that descend from it. This one
     // is made a transient of the modal window while it is up: within Qt only, as a shown
     // window's transient parent is not sent to the window system again.
+    // It must be let go of before the modal window goes: Qt's Wayland plugin closes every
+    // window whose transient parent's surface it destroys. A modal window being hidden is
+    // still Qt's modal window for a moment (the window is blocked by it once more as it is let
+    // go of), so only a visible one is followed.
     void FollowModal() {
         QWindow* own = windowHandle();
         QWindow* modal = QGuiApplication::modalWindow();
-        if (own == nullptr || modal == nullptr || modal == own || own->transientParent() == modal) {
+        if (own == nullptr || modal == nullptr || modal == own || !modal->isVisible() ||
+            own->transientParent() == modal) {
             return;
         }
         own->setTransientParent(modal);

@@ -157,6 +157,57 @@ sleep 1
 # is part of the background.
 others
 [ "${ow:-1}" -le 1 ] || debug_box="$ox,$oy $((ox + ow - 1)),$((oy + oh - 1))"
+if [ -n "$debug_box" ]; then
+    # weston put the Debug window where it likes (a Wayland client cannot place its windows),
+    # over the main window too, and gave it the keyboard. The keys still reach the main window:
+    # Tab and Space open the prompt there; Esc closes it, and F10 and Enter right after open the
+    # dialog of the first item; Tab and Space (its "Ok") close that, and F10 and Enter right
+    # after open it again; Tab and Space close it.
+    xdotool key Tab space
+    sleep 1
+    xdotool key Escape F10 Return
+    sleep 1
+    others
+    [ "${oh:-0}" -gt 180 ] ||
+        fail "with the Debug window up, keys typed after the prompt closed were lost (${ow}x${oh})"
+    xdotool key Tab space F10 Return
+    sleep 1
+    others
+    [ "${oh:-0}" -gt 180 ] ||
+        fail "with the Debug window up, keys typed after the dialog closed were lost (${ow}x${oh})"
+    xdotool key Tab space
+    sleep 1
+    others
+    [ "${ow:-1}" -le 1 ] || fail "Tab and Space did not close the dialog: ${ow}x${oh} at $ox,$oy"
+    # The Debug window is still there (it follows the modal windows within the program, and
+    # must not go with them).
+    read -r dx0 dy0 dx1 dy1 < <(echo "$debug_box" | tr ', ' '  ')
+    read -r dw _ < <(convert "$work/shot.png" -fill black \
+        -draw "rectangle $main_x,$main_y $((main_x + main_w - 1)),$((main_y + main_h - 1))" \
+        -crop "$((dx1 - dx0 + 1))x$((dy1 - dy0 + 1))+$dx0+$dy0" +repage -trim -format '%w %h' info:)
+    [ "${dw:-1}" -gt 100 ] || fail "the Debug window went with the prompt or the dialog"
+    # Where it covers the main window, the user drags it aside by its title bar, to the left of
+    # the main window (partly off the screen if need be).
+    if [ "$dx0" -lt $((main_x + main_w)) ] && [ "$dx1" -ge "$main_x" ] &&
+        [ "$dy0" -lt $((main_y + main_h)) ] && [ "$dy1" -ge "$main_y" ]; then
+        from_x=$((dx0 + 40)) from_y=$((dy0 + 14))
+        to_x=$((main_x - 8 - (dx1 - dx0 + 1) + 40))
+        [ "$to_x" -ge 4 ] || to_x=4
+        point "$from_x" "$from_y"
+        xdotool mousedown 1
+        sleep 0.2
+        for step in 1 2 3 4 5 6 7 8; do
+            xdotool mousemove $((from_x + (to_x - from_x) * step / 8)) "$from_y"
+            sleep 0.1
+        done
+        xdotool mouseup 1
+        sleep 0.5
+        debug_box=""
+        others
+        [ "${ow:-1}" -le 1 ] || debug_box="$ox,$oy $((ox + ow - 1)),$((oy + oh - 1))"
+        [ "$((ox + ow))" -le "$main_x" ] || fail "the Debug window did not move aside: ${ow}x${oh} at $ox,$oy"
+    fi
+fi
 
 # Esc closes a prompt, F10 and Enter right after it open the dialog of the first item.
 client=$((by + bh - 103))
