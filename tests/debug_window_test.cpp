@@ -211,6 +211,21 @@ TEST_F(DebugWindowTest, ClosedItOpensAgainAtTheNextDump) {
     EXPECT_EQ(Shown(), first + second);
 }
 
+// A window narrower than the rows (as a compositor that places and sizes windows itself may
+// leave it) shows the rows from their start, the captions in view, scrolled to the last row.
+TEST_F(DebugWindowTest, ANarrowWindowShowsTheRowsFromTheirStart) {
+    PressDump();
+    ASSERT_NE(DebugWindow(), nullptr);
+    DebugWindow()->resize(200, 300);
+    Settle();
+    PressDump();
+    QPlainTextEdit* text = DebugWindowText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_GT(text->horizontalScrollBar()->maximum(), 0) << "the rows are wider than the window";
+    EXPECT_EQ(text->horizontalScrollBar()->value(), text->horizontalScrollBar()->minimum());
+    EXPECT_EQ(text->verticalScrollBar()->value(), text->verticalScrollBar()->maximum());
+}
+
 // The window keeps the last lines only, waiting ones included.
 TEST_F(DebugWindowTest, KeepsTheLastLinesOnly) {
     constexpr int kLines = Forms::QtRendering::kDebugWindowLines;

@@ -130,7 +130,10 @@ class DebugWindowWidget final : public QWidget {
         if (!isVisible()) {
             Appear();
         }
+        // At the end, and at the lines' start: appending leaves the cursor at the end of the last
+        // line, which in a window narrower than the rows would scroll the captions out of view.
         text_->verticalScrollBar()->setValue(text_->verticalScrollBar()->maximum());
+        text_->horizontalScrollBar()->setValue(text_->horizontalScrollBar()->minimum());
     }
 
   protected:
