@@ -9,65 +9,16 @@
 set -uo pipefail
 
 program=$1
-skip=77  # CTest's SKIP_RETURN_CODE for this test
-python=/usr/bin/python3  # the system's, with python3-gi
+source "$(dirname "${BASH_SOURCE[0]}")/support/outside.sh"
+need_tools "Debian: xvfb, weston, xdotool, dbus-daemon" Xvfb weston xdotool dbus-run-session
+need_atspi
 
-missing() {
-    echo "not run: $1 is missing ($2)"
-    [ "${ORVANE_REQUIRE_WINDOW_MANAGER:-0}" = 1 ] && exit 1
-    exit $skip
-}
-for tool in Xvfb weston xdotool dbus-run-session; do
-    command -v "$tool" >/dev/null || missing "$tool" "Debian: xvfb, weston, xdotool, dbus-daemon"
-done
-[ -x /usr/libexec/at-spi-bus-launcher ] || missing at-spi-bus-launcher "Debian: at-spi2-core"
-"$python" -c "import gi; gi.require_version('Atspi', '2.0')" 2>/dev/null ||
-    missing "AT-SPI for Python" "Debian: python3-gi, gir1.2-atspi-2.0"
-
-if [ -z "${ORVANE_DEBUG_WINDOW_TEST_BUS:-}" ]; then
-    exec env ORVANE_DEBUG_WINDOW_TEST_BUS=1 dbus-run-session -- bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-exec 3>&-
-[ -s "$work/display" ] || { echo "SKIPPED: Xvfb did not start"; exit $skip; }
-export DISPLAY=:$(head -n1 "$work/display")
-mkdir -m 700 "$work/runtime"
-printf '[core]\nidle-time=0\n[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
-    >"$work/weston.ini"
-XDG_RUNTIME_DIR=$work/runtime weston --config="$work/weston.ini" --backend=x11-backend.so \
-    --socket=wayland-orvane --width=1200 --height=900 --idle-time=0 >"$work/weston.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -e "$work/runtime/wayland-orvane" ] && break
-    sleep 0.1
-done
-[ -e "$work/runtime/wayland-orvane" ] || { echo "SKIPPED: weston did not start"; exit $skip; }
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
-pids+=($!)
+run_on_private_bus "$@"
+start_xvfb 1280x1024 || { echo "SKIPPED: Xvfb did not start"; exit $skip; }
+start_weston 1200x900 || { echo "SKIPPED: weston did not start"; exit $skip; }
+start_a11y_bus
 sleep 1
 
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
 dumps() {
     grep -c '^Menu Caption' "$work/orvane.log"
 }
@@ -113,7 +64,7 @@ wait_for_window() {
     return 1
 }
 
-env -u DISPLAY XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=wayland-orvane \
+env -u DISPLAY XDG_RUNTIME_DIR="$wayland_runtime" WAYLAND_DISPLAY="$wayland_socket" \
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=wayland \
     "$program" >"$work/orvane.log" 2>&1 &
 app=$!

@@ -13,85 +13,18 @@ set -uo pipefail
 
 program=$1
 screenshot=${2:-}
-skip=77  # CTest's SKIP_RETURN_CODE for this test
-python=/usr/bin/python3  # the system's, with python3-gi
-
-missing() {
-    echo "not run: $1 is missing ($2)"
-    [ "${ORVANE_REQUIRE_WINDOW_MANAGER:-0}" = 1 ] && exit 1
-    exit $skip
-}
-for tool in Xvfb openbox xdotool xwininfo xprop dbus-run-session; do
-    command -v "$tool" >/dev/null || missing "$tool" "Debian: xvfb, openbox, xdotool, x11-utils, dbus"
-done
-[ -x /usr/libexec/at-spi-bus-launcher ] || missing at-spi-bus-launcher "Debian: at-spi2-core"
-"$python" -c "import gi; gi.require_version('Atspi', '2.0')" 2>/dev/null ||
-    missing "AT-SPI for Python" "Debian: python3-gi, gir1.2-atspi-2.0"
+source "$(dirname "${BASH_SOURCE[0]}")/support/outside.sh"
+need_tools "Debian: xvfb, openbox, xdotool, x11-utils, dbus" \
+    Xvfb openbox xdotool xwininfo xprop dbus-run-session
+need_atspi
 
 # A session bus of our own, for the accessibility bus.
-if [ -z "${ORVANE_DEBUG_WINDOW_TEST_BUS:-}" ]; then
-    exec env ORVANE_DEBUG_WINDOW_TEST_BUS=1 dbus-run-session -- bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-exec 3>&-
-if [ ! -s "$work/display" ]; then
-    echo "SKIPPED: Xvfb did not start"
-    exit $skip
-fi
-export DISPLAY=:$(head -n1 "$work/display")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
-pids+=($!)
-# The window manager is up once it names itself on the root window; under load it has been seen
-# not to come up at all once in a while, so it is given a second start.
-wm_up() {
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.1
-    done
-    return 1
-}
-for attempt in 1 2; do
-    openbox >"$work/openbox-$attempt.log" 2>&1 &
-    wm=$!
-    pids+=($wm)
-    wm_up && break
-    kill $wm 2>/dev/null
-    if [ $attempt -eq 2 ]; then
-        echo "FAILED: openbox did not start"
-        cat "$work"/openbox-*.log
-        exit 1
-    fi
-done
+run_on_private_bus "$@"
+start_xvfb 1280x1024 || { echo "SKIPPED: Xvfb did not start"; exit $skip; }
+start_a11y_bus
+start_openbox || { echo "FAILED: openbox did not start"; cat "$work/openbox.log"; exit 1; }
 sleep 0.5
 
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-window_titled() {
-    timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
-}
-count_titled() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
-}
 # The window's frame: left top right bottom (exclusive), from its client area and the frame
 # extents the window manager gives it.
 frame_of() {
@@ -141,25 +74,23 @@ sys.exit(1)
 PY
 }
 
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
-fi
+relax_asan_for_xkb
 mkdir -m 700 "$work/runtime"
 XDG_RUNTIME_DIR=$work/runtime QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb \
     "$program" >"$work/orvane.log" 2>&1 &
 app=$!
 pids+=($app)
 
-main=$(window_titled Orvane)
+main=$(await_window Orvane)
 [ -n "$main" ] || { echo "FAILED: the main window did not appear"; cat "$work/orvane.log"; exit 1; }
 sleep 0.5
 read -r mx my _ <<<"$(xwininfo -id "$main" | awk '/Absolute upper-left/ {printf "%s ", $4}')"
 
 # 1. Dump pressed with the mouse: the Debug window appears beside, the main window keeps the
 #    keyboard.
-[ "$(count_titled Debug)" -eq 0 ] || fail "a Debug window before any dump"
+[ "$(count_windows Debug)" -eq 0 ] || fail "a Debug window before any dump"
 xdotool mousemove $((mx + 128)) $((my + 60)) click 1
-debug=$(window_titled Debug)
+debug=$(await_window Debug)
 if [ -z "$debug" ]; then
     fail "no Debug window after the dump"
 else
@@ -192,11 +123,11 @@ fi
 if [ -n "$debug" ]; then
     xdotool windowactivate --sync "$debug" key alt+F4
     sleep 0.5
-    [ "$(count_titled Debug)" -eq 0 ] || fail "Alt+F4 did not close the Debug window"
+    [ "$(count_windows Debug)" -eq 0 ] || fail "Alt+F4 did not close the Debug window"
     kill -0 $app 2>/dev/null || fail "closing the Debug window ended the program"
     xdotool windowactivate --sync "$main"
     xdotool mousemove $((mx + 128)) $((my + 60)) click 1
-    [ -n "$(window_titled Debug)" ] || fail "the next dump did not open the Debug window again"
+    [ -n "$(await_window Debug)" ] || fail "the next dump did not open the Debug window again"
     sleep 0.5
     [ "$(xdotool getactivewindow)" = "$main" ] || fail "the reopened Debug window took the activation"
 fi

@@ -12,58 +12,13 @@
 set -uo pipefail
 
 program=$1
-skip=77  # CTest's SKIP_RETURN_CODE for this test
+source "$(dirname "${BASH_SOURCE[0]}")/support/outside.sh"
+need_tools "Debian: xvfb, openbox, xdotool, x11-utils" Xvfb openbox xdotool xwininfo xprop
 
-# ORVANE_REQUIRE_WINDOW_MANAGER=1 (CI) makes a missing tool a failure, as for
-# window_manager_test.
-for tool in Xvfb openbox xdotool xwininfo xprop; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "not run: $tool is missing (Debian: xvfb, openbox, xdotool, x11-utils)"
-        [ "${ORVANE_REQUIRE_WINDOW_MANAGER:-0}" = 1 ] && exit 1
-        exit $skip
-    fi
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own: Xvfb picks a free number and writes it to the descriptor.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-exec 3>&-
-if [ ! -s "$work/display" ]; then
-    echo "SKIPPED: Xvfb did not start"
-    exit $skip
-fi
-export DISPLAY=:$(head -n1 "$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+start_xvfb 1280x1024 || { echo "SKIPPED: Xvfb did not start"; exit $skip; }
+start_openbox
 sleep 1
 
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-# Waits up to 10 s for a visible window with exactly that title; prints its id.
-window_titled() {
-    timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
-}
-count_titled() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
-}
 origin() {
     local info
     info=$(xwininfo -id "$1")
@@ -72,15 +27,11 @@ origin() {
     height=$(awk '/Height:/ {print $2}' <<<"$info")
 }
 
-# Under AddressSanitizer: libxkbcommon-x11 copies names out of an X reply with strndup and a
-# length that ends with the reply, legal C, but what strict string checks read past.
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
-fi
+relax_asan_for_xkb
 QT_QPA_PLATFORM=xcb "$program" >"$work/orvane.log" 2>&1 &
 app=$!
 pids+=($app)
-main=$(window_titled Orvane)
+main=$(await_window Orvane)
 if [ -z "$main" ]; then
     echo "FAILED: the main window did not appear"
     exit 1
@@ -99,7 +50,7 @@ program_icon=$(icon_of "$main")
 # down; both prompts keep their defaults, and both carry the program's icon.
 xdotool mousemove $((x + 128)) $((y + 28)) click 1
 for n in 1 2; do
-    prompt=$(window_titled "Add menu")
+    prompt=$(await_window "Add menu")
     [ -n "$prompt" ] || { fail "no prompt"; break; }
     [ "$(icon_of "$prompt")" = "$program_icon" ] || fail "prompt $n does not carry the program's icon"
     xdotool windowactivate --sync "$prompt" key Return
@@ -122,11 +73,11 @@ kill -STOP "$app"
 xdotool click --repeat 2 --delay 0 1
 sleep 0.3
 kill -CONT "$app"
-dialog=$(window_titled Item_01)
+dialog=$(await_window Item_01)
 [ -n "$dialog" ] || fail "the double click opened no dialog"
 sleep 1  # time for a second dialog or an error box to appear
-[ "$(count_titled Item_01)" -eq 1 ] || fail "$(count_titled Item_01) dialogs are open"
-[ "$(count_titled Orvane)" -eq 1 ] || fail "an error box is open"
+[ "$(count_windows Item_01)" -eq 1 ] || fail "$(count_windows Item_01) dialogs are open"
+[ "$(count_windows Orvane)" -eq 1 ] || fail "an error box is open"
 grep -q "Error" "$work/orvane.log" && fail "an error was reported: $(grep Error "$work/orvane.log")"
 
 # The dialog's close box, then the main window destroyed from outside.

@@ -14,54 +14,17 @@
 set -uo pipefail
 
 program=$1
-skip=77  # CTest's SKIP_RETURN_CODE for this test
 popups=24
 
-for tool in Xvfb openbox xdotool xwininfo; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "not run: $tool is missing (Debian: xvfb, openbox, xdotool, x11-utils)"
-        [ "${ORVANE_REQUIRE_WINDOW_MANAGER:-0}" = 1 ] && exit 1
-        exit $skip
-    fi
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/support/outside.sh"
+need_tools "Debian: xvfb, openbox, xdotool, x11-utils" Xvfb openbox xdotool xwininfo
 
 screen_w=800
 screen_h=240
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-exec 3>&-
-if [ ! -s "$work/display" ]; then
-    echo "SKIPPED: Xvfb did not start"
-    exit $skip
-fi
-export DISPLAY=:$(head -n1 "$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+start_xvfb ${screen_w}x${screen_h} || { echo "SKIPPED: Xvfb did not start"; exit $skip; }
+start_openbox
 sleep 1
 
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-window_titled() {
-    timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
-}
 geometry() {  # x y width height of a window
     local info
     info=$(xwininfo -id "$1")
@@ -98,7 +61,7 @@ inside() {  # the last geometry lies on the screen
 }
 answer_prompt() {  # the text typed in (none: the default kept)
     local prompt
-    prompt=$(window_titled "Add menu")
+    prompt=$(await_window "Add menu")
     [ -n "$prompt" ] || { fail "no prompt"; return 1; }
     if [ -n "${1:-}" ]; then
         xdotool windowactivate --sync "$prompt" key ctrl+a type "$1"
@@ -129,13 +92,11 @@ main_window() {
     bar=$((gh - 103))
 }
 
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
-fi
+relax_asan_for_xkb
 QT_QPA_PLATFORM=xcb "$program" >"$work/orvane.log" 2>&1 &
 app=$!
 pids+=($app)
-main=$(window_titled Orvane)
+main=$(await_window Orvane)
 [ -n "$main" ] || { echo "FAILED: the main window did not appear"; exit 1; }
 sleep 0.5
 

@@ -11,54 +11,17 @@
 set -uo pipefail
 
 program=$1
-skip=77  # CTest's SKIP_RETURN_CODE for this test
 items=12
 
-for tool in Xvfb openbox xdotool xwininfo; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "not run: $tool is missing (Debian: xvfb, openbox, xdotool, x11-utils)"
-        [ "${ORVANE_REQUIRE_WINDOW_MANAGER:-0}" = 1 ] && exit 1
-        exit $skip
-    fi
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/support/outside.sh"
+need_tools "Debian: xvfb, openbox, xdotool, x11-utils" Xvfb openbox xdotool xwininfo
 
 screen_w=800
 screen_h=240
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-exec 3>&-
-if [ ! -s "$work/display" ]; then
-    echo "SKIPPED: Xvfb did not start"
-    exit $skip
-fi
-export DISPLAY=:$(head -n1 "$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+start_xvfb ${screen_w}x${screen_h} || { echo "SKIPPED: Xvfb did not start"; exit $skip; }
+start_openbox
 sleep 1
 
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-window_titled() {
-    timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
-}
 geometry() {  # x y width height of a window
     local info
     info=$(xwininfo -id "$1")
@@ -90,14 +53,14 @@ wait_popup() {
 answer_dialog() {
     local title=$1 dialog
     shift
-    dialog=$(window_titled "$title")
+    dialog=$(await_window "$title")
     [ -n "$dialog" ] || { fail "no dialog $title"; return 1; }
     xdotool windowactivate --sync "$dialog" key --delay 80 "$@"
     sleep 0.3
 }
 answer_prompt() {
     local prompt
-    prompt=$(window_titled "Add menu")
+    prompt=$(await_window "Add menu")
     [ -n "$prompt" ] || { fail "no prompt"; return 1; }
     xdotool windowactivate --sync "$prompt" key Return
     sleep 0.3
@@ -105,13 +68,11 @@ answer_prompt() {
 
 # Under AddressSanitizer: libxkbcommon-x11 reads names with strndup up to the end of an X reply
 # (see x11_input_test.sh).
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
-fi
+relax_asan_for_xkb
 QT_QPA_PLATFORM=xcb "$program" >"$work/orvane.log" 2>&1 &
 app=$!
 pids+=($app)
-main=$(window_titled Orvane)
+main=$(await_window Orvane)
 [ -n "$main" ] || { echo "FAILED: the main window did not appear"; exit 1; }
 sleep 0.5
 geometry "$main"
@@ -178,7 +139,7 @@ for k in $(seq 1 "$items"); do
     fi
     y=$((gy + chrome / 2 + scroller + (k - 1 - top) * row + row / 2))
     xdotool mousemove $((gx + gw / 2)) "$y" click 1
-    dialog=$(window_titled "$name")
+    dialog=$(await_window "$name")
     if [ -z "$dialog" ]; then
         fail "the click on row $k of the scrolled popup did not open $name's dialog"
         xdotool key Escape

@@ -14,63 +14,14 @@
 set -uo pipefail
 
 program=$1
-skip=77
+source "$(dirname "${BASH_SOURCE[0]}")/../support/outside.sh"
+need_tools "Debian: xvfb, weston, xdotool, imagemagick" Xvfb weston xdotool import convert
 
-for tool in Xvfb weston xdotool import convert; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is missing (Debian: xvfb, weston, xdotool, imagemagick)"
-        [ "${ORVANE_REQUIRE_WINDOW_MANAGER:-0}" = 1 ] && exit 1
-        exit $skip
-    fi
-done
+start_xvfb 1280x1024 || { echo "FAILED: Xvfb did not start"; exit 1; }
+# On a black background, without a panel.
+start_weston 1024x768 background-color=0xff000000 panel-position=none '[input-method]' path=/bin/true ||
+    { echo "FAILED: weston did not start"; cat "$work/weston.log"; exit 1; }
 
-work=$(mktemp -d)  # mode 0700, as a Wayland runtime directory must be
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-exec 3>&-
-[ -s "$work/display" ] || { echo "FAILED: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
-cat >"$work/weston.ini" <<INI
-[core]
-idle-time=0
-[shell]
-animation=none
-close-animation=none
-startup-animation=none
-focus-animation=none
-background-color=0xff000000
-panel-position=none
-[input-method]
-path=/bin/true
-INI
-XDG_RUNTIME_DIR=$work weston --config="$work/weston.ini" --backend=x11-backend.so \
-    --socket=wayland-test --width=1024 --height=768 --idle-time=0 >"$work/weston.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -e "$work/wayland-test" ] && break
-    sleep 0.1
-done
-[ -e "$work/wayland-test" ] || { echo "FAILED: weston did not start"; cat "$work/weston.log"; exit 1; }
-
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
 # The pointer enters weston's output from outside before every move: moves inside it are
 # relative to where weston last saw the pointer.
 point() {
@@ -111,7 +62,7 @@ dumps() { grep -c '^Menu Caption' "$work/stderr"; }
 mkfifo "$work/commands"
 sleep 100000 >"$work/commands" &
 pids+=($!)
-env -u DISPLAY WAYLAND_DISPLAY="$work/wayland-test" XDG_RUNTIME_DIR="$work" \
+env -u DISPLAY WAYLAND_DISPLAY="$wayland_socket" XDG_RUNTIME_DIR="$wayland_runtime" \
     QT_QPA_PLATFORM=wayland "$program" <"$work/commands" >"$work/stdout" 2>"$work/stderr" &
 app=$!
 pids+=($app)

@@ -20,55 +20,15 @@ set -uo pipefail
 
 program=$1
 screen=$2
-skip=77  # CTest's SKIP_RETURN_CODE for this test
+source "$(dirname "${BASH_SOURCE[0]}")/../support/outside.sh"
+need_tools "Debian: xvfb, openbox, xdotool, x11-utils" Xvfb openbox xdotool xwininfo xprop
 
-for tool in Xvfb openbox xdotool xwininfo xprop; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is missing (Debian: xvfb, openbox, xdotool, x11-utils)"
-        [ "${ORVANE_REQUIRE_WINDOW_MANAGER:-0}" = 1 ] && exit 1
-        exit $skip
-    fi
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-exec 3>&-
-if [ ! -s "$work/display" ]; then
-    echo "FAILED: Xvfb did not start"
-    exit 1
-fi
-export DISPLAY=:$(head -n1 "$work/display")
+start_xvfb "$screen" || { echo "FAILED: Xvfb did not start"; exit 1; }
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work"
-openbox --sm-disable --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -e "$work/wm-ready" ] && break
-    sleep 0.1
-done
+start_openbox
 
-failures=0
-fail() {
-    echo "FAILED: $*"
-    failures=$((failures + 1))
-}
-window_titled() {
-    timeout 5 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
-}
+# Waits up to 5 s for a visible window with exactly that title; prints its id.
+window_titled() { await_window "$1" 5; }
 gone() {
     for _ in $(seq 50); do
         [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
@@ -115,9 +75,7 @@ close_box() {
     xdotool windowactivate --sync "$1" key alt+F4 2>/dev/null
 }
 
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
-fi
+relax_asan_for_xkb
 mkfifo "$work/commands"
 sleep 100000 >"$work/commands" &  # keeps the side door open
 pids+=($!)
