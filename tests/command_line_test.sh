@@ -8,31 +8,16 @@
 set -uo pipefail
 
 program=$(realpath "$1")
-skip=77  # CTest's SKIP_RETURN_CODE for this test
+source "$(dirname "${BASH_SOURCE[0]}")/support/outside.sh"
 
+# Without Xvfb the test is not run, in CI too.
 if ! command -v Xvfb >/dev/null; then
     echo "not run: Xvfb is missing (Debian: xvfb)"
     exit $skip
 fi
 
-work=$(mktemp -d)
-xvfb=
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-exec 3>&-
-[ -s "$work/display" ] || { echo "SKIPPED: Xvfb did not start"; exit $skip; }
-live=:$(head -n1 "$work/display")
+start_xvfb 1024x768 || { echo "SKIPPED: Xvfb did not start"; exit $skip; }
+live=$DISPLAY
 # A display number no server has.
 dead=
 for n in $(seq 901 999); do

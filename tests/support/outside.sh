@@ -49,7 +49,7 @@ pids=()
 stop_started() {
     local pid
     for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || true
     done
     rm -rf "$work"
 }
